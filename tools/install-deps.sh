@@ -10,10 +10,11 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libgtk-3-dev libwebkit2gtk-4.1-dev
   binutils-mingw-w64-i686
-  fonttools eot-utils
+  fonttools eot-utils librsvg2-bin
   xvfb xfwm4 dbus-x11 xdotool x11-utils x11-apps imagemagick
   chromium
   hyperfine pkexec xdg-utils surf
+  libfaketime
 )
 
 SUDO=""

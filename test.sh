@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the unit, platform,
+# page and end-to-end tests, then the unit and platform tests again under the address and
+# undefined-behaviour sanitizers. Tests that need a display run inside one
+# private Xvfb session with a window manager.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+jobs=$(nproc 2>/dev/null || echo 4)
+
+bash "$here/tools/install-deps.sh"
+
+build="$here/build"
+cmake -S "$here" -B "$build" -G Ninja -DVELTRO_SYSLOG_HOST=127.0.0.1 >/dev/null
+cmake --build "$build" -j "$jobs"
+
+asan="$here/build-asan"
+cmake -S "$here" -B "$asan" -G Ninja -DVELTRO_SANITIZE=ON -DVELTRO_WITH_GTK=OFF \
+  -DVELTRO_SYSLOG_HOST=127.0.0.1 >/dev/null
+cmake --build "$asan" -j "$jobs"
+
+status=0
+"$here/tests/run-under-x.sh" ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$asan" --output-on-failure -j "$jobs" -LE "browser|display|e2e" || status=1
+exit $status
