@@ -12,6 +12,7 @@
 #include "LogManager.h"
 #include "Product.h"
 #include "StartupRecords.h"
+#include "VeltroLauncherDlg.h"
 #include "WindowsVersion.h"
 
 // Static initialisation builds these two in this order, before WinMain; the
@@ -61,10 +62,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (!DeleteFileW(flagFile.c_str())) return 0;
 
   _Module.Init(nullptr, instance, &LIBID_ATLLib);
-  // The launcher window goes here: constructed on this stack after Init, run
-  // with DoModal(nullptr) (its result is not examined), and destroyed only
-  // after _Module.Term(), since the browser host's COM objects hold the module
-  // while they live.
-  _Module.Term();
+  {
+    VeltroLauncherDlg window;
+    window.DoModal(nullptr);  // 0 after Quit, -1 after the launch: either way the start is over
+    // The browser host's COM objects hold the module while they live, so the
+    // module ends before the window object does.
+    _Module.Term();
+  }
   return 0;
 }

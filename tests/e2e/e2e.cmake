@@ -6,5 +6,5 @@ if(TARGET VeltroLauncher)
   set_tests_properties(e2e_startup PROPERTIES
     ENVIRONMENT "VELTRO_EXE=$<TARGET_FILE:VeltroLauncher>"
     LABELS e2e
-    RESOURCE_LOCK syslog_port)
+    RESOURCE_LOCK syslog_port_52962)
 endif()

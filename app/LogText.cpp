@@ -1,0 +1,25 @@
+#include "LogText.h"
+
+namespace {
+
+char NarrowUnit(wchar_t unit) {
+  // wchar_t is unsigned-compatible here: a unit is 0..0xFFFF, never negative.
+  const auto value = static_cast<unsigned long>(unit);
+  return value <= 0xFF ? static_cast<char>(static_cast<unsigned char>(value)) : '?';
+}
+
+}  // namespace
+
+std::string ToLogText(const std::wstring& text) {
+  std::string narrow;
+  narrow.reserve(text.size());
+  for (wchar_t unit : text) narrow.push_back(NarrowUnit(unit));
+  return narrow;
+}
+
+std::string ToLogText(const wchar_t* text) {
+  if (text == nullptr) return std::string();
+  std::string narrow;
+  for (; *text != L'\0'; ++text) narrow.push_back(NarrowUnit(*text));
+  return narrow;
+}

@@ -1,0 +1,13 @@
+// Narrow text for log records. Boost.Log converts wide text with the global
+// locale, which in the classic "C" locale throws on anything beyond ASCII; the
+// program narrows wide values itself before streaming them into a record.
+#pragma once
+
+#include <string>
+
+// Each UTF-16 unit from 0 to 255 becomes the byte of the same value (ISO 8859-1);
+// a unit above 255 becomes '?'.
+std::string ToLogText(const std::wstring& text);
+
+// Reads up to the terminating NUL; a null pointer gives empty text.
+std::string ToLogText(const wchar_t* text);
