@@ -19,7 +19,7 @@ cmake -S "$here" -B "$asan" -G Ninja -DVELTRO_SANITIZE=ON -DVELTRO_WITH_GTK=OFF 
 cmake --build "$asan" -j "$jobs"
 
 status=0
-"$here/tests/run-under-x.sh" ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
+"$here/tests/platform/run-under-x.sh" ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$asan" --output-on-failure -j "$jobs" -LE "browser|display|e2e" || status=1
 exit $status

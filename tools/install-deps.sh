@@ -11,7 +11,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   binutils-mingw-w64-i686
   fonttools eot-utils librsvg2-bin
-  xvfb xfwm4 dbus-x11 xdotool x11-utils x11-apps imagemagick
+  xvfb xfwm4 dbus-x11 xdotool wmctrl x11-utils x11-apps imagemagick
   chromium
   hyperfine pkexec xdg-utils surf
   libfaketime

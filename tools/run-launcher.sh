@@ -18,7 +18,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 shot="$build/launcher-screenshot.png"
-"$here/../tests/run-under-x.sh" bash -c '
+"$here/../tests/platform/run-under-x.sh" bash -c '
   set -euo pipefail
   exe=$1; shot=$2; shift 2
   "$exe" "$@" & pid=$!

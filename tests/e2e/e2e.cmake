@@ -8,3 +8,15 @@ if(TARGET VeltroLauncher)
     LABELS e2e
     RESOURCE_LOCK syslog_port_52962)
 endif()
+
+# The window tests run on a private X server with a window manager of their
+# own, so they can run beside other tests.
+if(TARGET VeltroLauncher)
+  add_test(NAME e2e_window
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/platform/run-under-x.sh
+                   ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/test_window.py)
+  set_tests_properties(e2e_window PROPERTIES
+    ENVIRONMENT "VELTRO_EXE=$<TARGET_FILE:VeltroLauncher>;VELTRO_ARTIFACTS=${PROJECT_BINARY_DIR}/artifacts"
+    LABELS "e2e;display"
+    TIMEOUT 300)
+endif()

@@ -98,7 +98,11 @@ class StartupRoad(unittest.TestCase):
                          for _ in range(2)]
                 self.assertEqual([p.wait(timeout=30) for p in procs], [0, 0])
                 self.assertFalse(os.path.lexists(prefix.flag))
-                self.assertNotIn(REPETITION, [m for _, m in parse(prefix.log_lines())])
+                # The slower one finds no flag (a repetition record) or fails to
+                # delete it (no record); it never deletes a second time.
+                messages = [m for _, m in parse(prefix.log_lines())]
+                self.assertLessEqual(messages.count(REPETITION), 1)
+                self.assertEqual(len(messages), 4 + messages.count(REPETITION))
 
 
 class Syslog(unittest.TestCase):

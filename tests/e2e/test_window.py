@@ -1,0 +1,118 @@
+"""The real executable's window under Xvfb with a window manager: the page,
+the launch of a stand-in main application, the close dialog and Quit."""
+import os
+import stat
+import subprocess
+import sys
+import unittest
+
+import xwindow
+from launcher_env import Prefix
+
+EXE = os.path.realpath(os.environ["VELTRO_EXE"])
+ARTIFACTS = os.environ.get("VELTRO_ARTIFACTS", "")
+RED = (0xFF, 0x3A, 0x1E)       # the launch button in the brand colour
+DIALOG_GREY = (235, 235, 235)  # raised buttons of the close dialog on white
+QUIT_RECORD = "User trying to close Launcher, exiting now..."
+
+STAND_IN = """#!/bin/sh
+# Records its arguments, one per NUL-ended entry, beside itself.
+for a in "$@"; do printf '%s\\0' "$a"; done > "$(dirname "$0")/arguments"
+"""
+
+
+def install_stand_in(host_path):
+    os.makedirs(os.path.dirname(host_path), exist_ok=True)
+    with open(host_path, "w") as f:
+        f.write(STAND_IN)
+    os.chmod(host_path, stat.S_IRWXU)
+
+
+def recorded_arguments(host_path):
+    path = os.path.join(os.path.dirname(host_path), "arguments")
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read().decode().split("\0")[:-1]
+
+
+class LauncherWindow(unittest.TestCase):
+    def start(self, prefix, args=()):
+        prefix.make_flag()
+        env = prefix.env(DISPLAY=os.environ["DISPLAY"])
+        self.process = subprocess.Popen([EXE, *args], env=env, stdout=subprocess.DEVNULL)
+        self.addCleanup(self.stop)
+        self.wid = xwindow.find_window("Quarnel")
+        self.assertFalse(os.path.lexists(prefix.flag), "the flag goes before the window opens")
+        self.launch_button = xwindow.wait_for_boxes(self.wid, RED, 1)
+        self.assertEqual(len(self.launch_button), 1, "the page shows its red launch button")
+        return self.wid
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    def wait_exit(self):
+        return self.process.wait(timeout=30)
+
+    def open_dialog(self):
+        xwindow.activate(self.wid)
+        xwindow.key("Escape")
+        buttons = xwindow.wait_for_boxes(self.wid, DIALOG_GREY, 2, tolerance=1)
+        self.assertEqual(len(buttons), 2, "the close dialog shows its two buttons")
+        return buttons
+
+    def test_page_shown_centred_and_launch_passes_own_arguments(self):
+        with Prefix() as prefix:
+            app = prefix.host("Quarnel", "Quarnel.exe")
+            install_stand_in(app)
+            wid = self.start(prefix, ["/VQLTSERIAL", "AB12", "two words"])
+            self.assertEqual(xwindow.title(wid), "Quarnel")
+            self.assertEqual(xwindow.outer_geometry(wid), (569, 424, 782, 232))
+            if ARTIFACTS:
+                os.makedirs(ARTIFACTS, exist_ok=True)
+                xwindow.Capture(wid).save(wid, os.path.join(ARTIFACTS, "launcher-window.png"))
+            xwindow.click_box(wid, self.launch_button[0])
+            self.assertEqual(self.wait_exit(), 0)
+            self.assertEqual(recorded_arguments(app), ["/VQLTSERIAL", "AB12", "two words"])
+            self.assertEqual(prefix.log_lines()[-1].split("] info ", 1)[1],
+                             "Exiting now... Just launched Veltro through command line "
+                             '[C:\\Quarnel\\Quarnel.exe  /VQLTSERIAL AB12 "two words"].')
+
+    def test_dialog_launch_starts_the_application_named_on_the_command_line(self):
+        with Prefix() as prefix:
+            app = prefix.host("Other", "Other.exe")
+            install_stand_in(app)
+            self.start(prefix, ["/VELTROPATH", "C:\\Other\\Other.exe"])
+            launch, _ = self.open_dialog()
+            xwindow.click_box(self.wid, launch)
+            self.assertEqual(self.wait_exit(), 0)
+            self.assertEqual(recorded_arguments(app), ["/VELTROPATH", "C:\\Other\\Other.exe"])
+
+    def test_missing_application_is_logged_as_an_error(self):
+        with Prefix() as prefix:
+            self.start(prefix)
+            xwindow.click_box(self.wid, self.launch_button[0])
+            self.assertEqual(self.wait_exit(), 0)
+            self.assertEqual(prefix.log_lines()[-1].split("] ", 1)[1],
+                             "error Could not launch Veltro through command line "
+                             "[C:\\Quarnel\\Quarnel.exe ], error 2.")
+
+    def test_close_request_shows_dialog_and_quit_ends_the_run(self):
+        with Prefix() as prefix:
+            app = prefix.host("Quarnel", "Quarnel.exe")
+            install_stand_in(app)
+            self.start(prefix)
+            xwindow.close_through_window_manager(self.wid)
+            buttons = xwindow.wait_for_boxes(self.wid, DIALOG_GREY, 2, tolerance=1)
+            self.assertEqual(len(buttons), 2, "the close request shows the dialog")
+            self.assertIsNone(self.process.poll(), "the window stays open")
+            xwindow.click_box(self.wid, buttons[1])
+            self.assertEqual(self.wait_exit(), 0)
+            self.assertIsNone(recorded_arguments(app))
+            self.assertEqual(prefix.log_lines()[-1].split("] info ", 1)[1], QUIT_RECORD)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]], verbosity=2)
