@@ -106,11 +106,15 @@ typedef intptr_t (*FARPROC)();
 #define ERROR_INVALID_HANDLE 6L
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_BAD_FORMAT 11L
+#define ERROR_GEN_FAILURE 31L
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_MORE_DATA 234L
+#define ERROR_INVALID_FLAGS 1004L
 #define ERROR_NO_ASSOCIATION 1155L
 #define ERROR_CANCELLED 1223L
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
@@ -118,7 +122,10 @@ typedef intptr_t (*FARPROC)();
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
+#define ERROR_TLW_WITH_WSCHILD 1406L
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
+#define ERROR_CLASS_DOES_NOT_EXIST 1411L
+#define ERROR_CLASS_HAS_WINDOWS 1412L
 
 extern "C" {
 
@@ -221,6 +228,16 @@ int WINAPI LCMapStringEx(LPCWSTR localeName, DWORD mapFlags, LPCWSTR src, int sr
                          LPWSTR dest, int destCount, LPNLSVERSIONINFO versionInfo,
                          LPVOID reserved, LPARAM sortHandle);
 
+// ---- ANSI code page (platform/shared) ---------------------------------------
+// The stand-in's ANSI code page is Windows-1252; only CP_ACP is supported.
+#define CP_ACP 0
+
+int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount,
+                               LPWSTR wide, int wideCount);
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
+                               LPSTR multiByte, int multiByteCount, LPCSTR defaultChar,
+                               LPBOOL usedDefaultChar);
+
 // ---- Resources of the executable (platform/posix) -------------------------
 #define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 #define IS_INTRESOURCE(r) ((reinterpret_cast<ULONG_PTR>(r) >> 16) == 0)
@@ -249,6 +266,13 @@ DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource);
 #define SW_SHOW 5
 #define SW_MINIMIZE 6
 #define SW_RESTORE 9
+
+// ShellExecuteW's failure values (32 or less).
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_OOM 8
+#define SE_ERR_NOASSOC 31
 
 #define SEE_MASK_DEFAULT 0x00000000
 #define SEE_MASK_NOCLOSEPROCESS 0x00000040
