@@ -1,0 +1,45 @@
+// The GTK side of one window (WindowRecord::native).
+#pragma once
+
+#include <windows.h>
+
+#include <gtk/gtk.h>
+
+#include <vector>
+
+#include "gobject_ptr.h"
+#include "window_backend.h"
+
+namespace platform::gtk {
+
+struct NativeWindow {
+  HWND hwnd = nullptr;
+  bool topLevel = false;
+  // The GtkWindow of a top-level window; for a child, its client area itself.
+  GObjectPtr<GtkWidget> outer;
+  // The client area: a GtkLayout, which places children at their Windows
+  // rectangles and, unlike GtkFixed, gives the window no minimum size (a
+  // GtkFixed would stop the user from making the window smaller than the
+  // browser it holds; needed as long as children are sized by request).
+  GtkWidget* client = nullptr;
+
+  FrameExtents frame;
+  bool frameKnown = false;
+  // The client size last asked of GTK: a configure event of another size
+  // is the user's (or the window manager's) doing.
+  int requestedWidth = 0;
+  int requestedHeight = 0;
+  // A maximise or restore is in progress: its size changes are no WM_SIZING.
+  bool changingState = false;
+
+  std::vector<SignalConnection> signals;
+};
+
+// The client area of the window `hwnd` in which its children (and a hosted
+// browser view) are placed; null when there is no such window.
+GtkWidget* ClientWidgetOf(HWND hwnd);
+
+// True once GTK has been initialised successfully (by the first window).
+bool GtkReady();
+
+}  // namespace platform::gtk

@@ -1,0 +1,22 @@
+// The scripts the browser control puts into its pages.
+#pragma once
+
+namespace platform::gtk {
+
+// The name of the script message channel that carries `external` calls.
+inline constexpr const char kExternalChannel[] = "hostExternal";
+
+// Document start, main frame: installs window.external. Every property read
+// gives a function; calling it posts {name, args} on the channel and returns
+// the Promise of the host's answer.
+extern const char kExternalScript[];
+
+// Document end (and once more at load), main frame: registers every font
+// face whose source is an .eot file again, with the same URL plus the query
+// "sfnt" as a TrueType source; the res: protocol answers that with the plain
+// font inside the EOT file. A stand-in for the original control's EOT
+// support, since WebKit reads no Embedded OpenType: it can go only if pages
+// stop naming EOT files as their faces' sources.
+extern const char kEotFacesScript[];
+
+}  // namespace platform::gtk

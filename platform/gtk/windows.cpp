@@ -1,0 +1,450 @@
+// The GTK window backend: each Windows window is a GTK widget, top-level
+// windows are GtkWindows on X11, and GTK's events become window messages.
+#include <windows.h>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "frame_extents.h"
+#include "keys.h"
+#include "native_window.h"
+#include "text.h"
+#include "window_core.h"
+
+namespace platform::gtk {
+namespace {
+
+// How long to wait for the window manager's answers (frame extents, a
+// maximise taking effect); a manager that never answers must not hang us.
+constexpr guint kWindowManagerTimeoutMs = 1000;
+
+enum class GtkState { NotTried, Ready, Failed };
+GtkState g_gtkState = GtkState::NotTried;
+
+// GTK is initialised by the first window, so a run that creates none never
+// opens the display. Positions need the X11 backend.
+bool EnsureGtk() {
+  if (g_gtkState == GtkState::NotTried) {
+    gdk_set_allowed_backends("x11");
+    g_gtkState = gtk_init_check(nullptr, nullptr) ? GtkState::Ready : GtkState::Failed;
+  }
+  return g_gtkState == GtkState::Ready;
+}
+
+NativeWindow* NativeOf(const WindowRecord& window) {
+  return static_cast<NativeWindow*>(window.native);
+}
+
+LONG Width(const RECT& r) { return r.right - r.left; }
+LONG Height(const RECT& r) { return r.bottom - r.top; }
+
+// The window manager hints the Windows styles stand for. Caption and system
+// menu alone: move and close only.
+void ApplyStyleHints(NativeWindow& native, DWORD style) {
+  GdkWindow* gdkWindow = gtk_widget_get_window(native.outer.get());
+  if (!gdkWindow) return;
+  const bool caption = (style & WS_CAPTION) == WS_CAPTION;
+  int decorations = 0;
+  int functions = GDK_FUNC_MOVE | GDK_FUNC_CLOSE;
+  if (caption) decorations |= GDK_DECOR_BORDER | GDK_DECOR_TITLE;
+  if (style & WS_BORDER) decorations |= GDK_DECOR_BORDER;
+  if (style & WS_SYSMENU) decorations |= GDK_DECOR_MENU;
+  if (style & WS_THICKFRAME) {
+    decorations |= GDK_DECOR_RESIZEH | GDK_DECOR_BORDER;
+    functions |= GDK_FUNC_RESIZE;
+  }
+  if (style & WS_MINIMIZEBOX) {
+    decorations |= GDK_DECOR_MINIMIZE;
+    functions |= GDK_FUNC_MINIMIZE;
+  }
+  if (style & WS_MAXIMIZEBOX) {
+    decorations |= GDK_DECOR_MAXIMIZE;
+    functions |= GDK_FUNC_MAXIMIZE;
+  }
+  gdk_window_set_decorations(gdkWindow, static_cast<GdkWMDecoration>(decorations));
+  gdk_window_set_functions(gdkWindow, static_cast<GdkWMFunction>(functions));
+  gdk_display_flush(gdk_window_get_display(gdkWindow));
+}
+
+void AllowMaximize(NativeWindow& native, DWORD style, bool allow) {
+  GdkWindow* gdkWindow = gtk_widget_get_window(native.outer.get());
+  if (!gdkWindow) return;
+  if (!allow) {
+    ApplyStyleHints(native, style);
+    return;
+  }
+  int functions = GDK_FUNC_MOVE | GDK_FUNC_CLOSE | GDK_FUNC_MAXIMIZE | GDK_FUNC_RESIZE;
+  if (style & WS_MINIMIZEBOX) functions |= GDK_FUNC_MINIMIZE;
+  gdk_window_set_functions(gdkWindow, static_cast<GdkWMFunction>(functions));
+  gdk_display_flush(gdk_window_get_display(gdkWindow));
+}
+
+// The outer rectangle of a top-level window from its client origin and size.
+RECT OuterRect(const NativeWindow& native, int x, int y, int width, int height) {
+  const FrameExtents& f = native.frame;
+  return {x - f.left, y - f.top, x + width + f.right, y + height + f.bottom};
+}
+
+void RequestClientGeometry(NativeWindow& native, const RECT& outer) {
+  const FrameExtents& f = native.frame;
+  // GTK refuses a size of 0; a window of zero size is hidden anyway.
+  native.requestedWidth = std::max<int>(1, Width(outer) - f.left - f.right);
+  native.requestedHeight = std::max<int>(1, Height(outer) - f.top - f.bottom);
+  GtkWindow* window = GTK_WINDOW(native.outer.get());
+  // With the default north-west gravity the position is the frame's corner.
+  gtk_window_move(window, outer.left, outer.top);
+  gtk_window_resize(window, native.requestedWidth, native.requestedHeight);
+}
+
+// ---- GTK events to window messages ------------------------------------------
+
+gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
+  // The window's procedure decides; DefWindowProcW destroys the window.
+  SendMessageW(static_cast<NativeWindow*>(data)->hwnd, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+bool IsInside(HWND candidate, HWND topLevel) {
+  for (HWND h = candidate; h; h = GetParent(h)) {
+    if (h == topLevel) return true;
+    WindowRecord* r = FindWindowRecord(h);
+    if (!r || !r->IsChild()) return false;
+  }
+  return false;
+}
+
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* native = static_cast<NativeWindow*>(data);
+  const WPARAM vk = VirtualKeyFromKeyval(event->keyval);
+  if (vk) {
+    // Queued for the window with the keyboard focus, as Windows does.
+    HWND target = GetFocus();
+    if (!target || !IsInside(target, native->hwnd)) target = native->hwnd;
+    const UINT msg = (event->state & GDK_MOD1_MASK) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    PostMessageW(target, msg, vk, KeyMessageLParam(*event));
+  }
+  return FALSE;  // the focused widget (the web view) still gets the key
+}
+
+gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  auto* native = static_cast<NativeWindow*>(data);
+  WindowRecord* record = FindWindowRecord(native->hwnd);
+  if (!record) return FALSE;
+  const RECT outer = OuterRect(*native, event->x, event->y, event->width, event->height);
+  const RECT before = record->rect;
+  if (std::equal(&outer.left, &outer.left + 4, &before.left)) return FALSE;
+  const bool sizeChanged = Width(outer) != Width(before) || Height(outer) != Height(before);
+  const bool requested =
+      event->width == native->requestedWidth && event->height == native->requestedHeight;
+  NotifyWindowRectChanged(native->hwnd, outer);
+  if (sizeChanged && !requested && !native->changingState) {
+    // An interactive resize. The record already holds the new size, so the
+    // window fits its children to the size it now has, not the one before.
+    RECT sizing = outer;
+    SendMessageW(native->hwnd, WM_SIZING, 8 /* WMSZ_BOTTOMRIGHT */,
+                 reinterpret_cast<LPARAM>(&sizing));
+    native->requestedWidth = event->width;
+    native->requestedHeight = event->height;
+  }
+  return FALSE;
+}
+
+gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto* native = static_cast<NativeWindow*>(data);
+  const bool minimized = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+  const bool maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+  NotifyWindowStateChanged(native->hwnd, minimized, maximized);
+  return FALSE;
+}
+
+gboolean OnProperty(GtkWidget*, GdkEventProperty* event, gpointer data) {
+  auto* native = static_cast<NativeWindow*>(data);
+  if (!IsFrameExtentsEvent(*event)) return FALSE;
+  const auto extents = ReadFrameExtents(GTK_WINDOW(native->outer.get()));
+  if (!extents) return FALSE;
+  const FrameExtents& old = native->frame;
+  if (extents->left == old.left && extents->top == old.top && extents->right == old.right &&
+      extents->bottom == old.bottom)
+    return FALSE;
+  native->frame = *extents;
+  native->frameKnown = true;
+  // The outer rectangle is what the program set: keep it, fit the client.
+  if (WindowRecord* record = FindWindowRecord(native->hwnd))
+    RequestClientGeometry(*native, record->rect);
+  return FALSE;
+}
+
+// Waits (events, not time) until `done` holds or the manager's timeout passed.
+template <class Done>
+void WaitForWindowManager(Done done) {
+  bool timedOut = false;
+  SourceId timeout(g_timeout_add(
+      kWindowManagerTimeoutMs,
+      +[](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &timedOut));
+  while (!done() && !timedOut) g_main_context_iteration(nullptr, TRUE);
+  if (timedOut) timeout.Forget();
+}
+
+GdkWindowEdge EdgeOf(int hitTest) {
+  switch (hitTest) {
+    case HTLEFT: return GDK_WINDOW_EDGE_WEST;
+    case HTRIGHT: return GDK_WINDOW_EDGE_EAST;
+    case HTTOP: return GDK_WINDOW_EDGE_NORTH;
+    case HTTOPLEFT: return GDK_WINDOW_EDGE_NORTH_WEST;
+    case HTTOPRIGHT: return GDK_WINDOW_EDGE_NORTH_EAST;
+    case HTBOTTOM: return GDK_WINDOW_EDGE_SOUTH;
+    case HTBOTTOMLEFT: return GDK_WINDOW_EDGE_SOUTH_WEST;
+    default: return GDK_WINDOW_EDGE_SOUTH_EAST;
+  }
+}
+
+class GtkWindowBackend final : public WindowBackend {
+ public:
+  bool Create(WindowRecord& window) override {
+    if (!EnsureGtk()) return false;
+    auto native = std::make_unique<NativeWindow>();
+    native->hwnd = window.hwnd;
+    native->topLevel = !window.IsChild();
+    if (native->topLevel) {
+      if (!CreateTopLevel(window, *native)) return false;
+    } else {
+      GtkWidget* parentClient = ClientWidgetOf(window.parent);
+      if (!parentClient) return false;
+      native->outer = GObjectPtr<GtkWidget>::Retain(gtk_layout_new(nullptr, nullptr));
+      native->client = native->outer.get();
+      gtk_layout_put(GTK_LAYOUT(parentClient), native->client, window.rect.left, window.rect.top);
+      gtk_widget_set_size_request(native->client, Width(window.rect), Height(window.rect));
+    }
+    gtk_widget_set_sensitive(native->outer.get(), window.enabled);
+    window.native = native.release();
+    return true;
+  }
+
+  void Destroy(WindowRecord& window) override {
+    std::unique_ptr<NativeWindow> native(NativeOf(window));
+    window.native = nullptr;
+    if (!native) return;
+    native->signals.clear();
+    gtk_widget_destroy(native->outer.get());
+  }
+
+  void ApplyGeometry(WindowRecord& window) override {
+    NativeWindow* native = NativeOf(window);
+    if (!native) return;
+    if (native->topLevel) {
+      ApplyStyleHints(*native, window.style);
+      RequestClientGeometry(*native, window.rect);
+      return;
+    }
+    if (GtkWidget* parentClient = ClientWidgetOf(window.parent)) {
+      gtk_layout_move(GTK_LAYOUT(parentClient), native->client, window.rect.left, window.rect.top);
+      gtk_widget_set_size_request(native->client, Width(window.rect), Height(window.rect));
+    }
+  }
+
+  void ApplyShow(WindowRecord& window, int cmdShow) override {
+    NativeWindow* native = NativeOf(window);
+    if (!native) return;
+    GtkWidget* widget = native->outer.get();
+    if (!window.visible) {
+      gtk_widget_hide(widget);
+      return;
+    }
+    if (!native->topLevel) {
+      gtk_widget_show(widget);
+      return;
+    }
+    GtkWindow* gtkWindow = GTK_WINDOW(widget);
+    const auto state = [widget] {
+      GdkWindow* w = gtk_widget_get_window(widget);
+      return w ? gdk_window_get_state(w) : static_cast<GdkWindowState>(0);
+    };
+    switch (cmdShow) {
+      case SW_SHOWMINIMIZED:
+      case SW_MINIMIZE:
+      case 7:
+      case 11:
+        gtk_widget_show(widget);
+        gtk_window_iconify(gtkWindow);
+        return;
+      case SW_SHOWMAXIMIZED: {
+        // The style does not offer maximising: allow it just for this
+        // request, and wait until the manager has done it, so that the
+        // caller sees the maximised size.
+        native->changingState = true;
+        AllowMaximize(*native, window.style, true);
+        gtk_window_deiconify(gtkWindow);
+        gtk_window_maximize(gtkWindow);
+        gtk_widget_show(widget);
+        gtk_window_present(gtkWindow);
+        WaitForWindowManager([&] { return (state() & GDK_WINDOW_STATE_MAXIMIZED) != 0; });
+        AllowMaximize(*native, window.style, false);
+        native->changingState = false;
+        return;
+      }
+      case SW_SHOWNORMAL:
+      case SW_RESTORE:
+      case 10: {
+        const bool wasMaximized = (state() & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+        native->changingState = wasMaximized;
+        // xfwm4 also refuses to restore a window whose hints forbid
+        // maximising: allow it for the request here as well. Can go if the
+        // window manager ever restores regardless of the hints.
+        if (wasMaximized) AllowMaximize(*native, window.style, true);
+        gtk_window_deiconify(gtkWindow);
+        if (wasMaximized) gtk_window_unmaximize(gtkWindow);
+        gtk_widget_show(widget);
+        gtk_window_present(gtkWindow);
+        if (wasMaximized) {
+          WaitForWindowManager([&] { return (state() & GDK_WINDOW_STATE_MAXIMIZED) == 0; });
+          AllowMaximize(*native, window.style, false);
+        }
+        native->changingState = false;
+        return;
+      }
+      case SW_SHOWNOACTIVATE:
+      case 8:
+        gtk_widget_show(widget);
+        return;
+      default:
+        gtk_widget_show(widget);
+        gtk_window_present(gtkWindow);
+        return;
+    }
+  }
+
+  void ApplyTitle(WindowRecord& window) override {
+    NativeWindow* native = NativeOf(window);
+    if (native && native->topLevel)
+      gtk_window_set_title(GTK_WINDOW(native->outer.get()), WideToUtf8(window.title).c_str());
+  }
+
+  void ApplyAlpha(WindowRecord& window) override {
+    NativeWindow* native = NativeOf(window);
+    if (!native || !native->topLevel) return;
+    // Only the alpha part of layered windows is realised; a colour key is not.
+    const bool alpha = (window.exStyle & WS_EX_LAYERED) && (window.layeredFlags & LWA_ALPHA);
+    gtk_widget_set_opacity(native->outer.get(), alpha ? window.alpha / 255.0 : 1.0);
+  }
+
+  void ApplyEnabled(WindowRecord& window) override {
+    if (NativeWindow* native = NativeOf(window))
+      gtk_widget_set_sensitive(native->outer.get(), window.enabled);
+  }
+
+  void ApplyFocus(WindowRecord& window) override {
+    NativeWindow* native = NativeOf(window);
+    if (native && gtk_widget_get_can_focus(native->client)) gtk_widget_grab_focus(native->client);
+  }
+
+  void ApplyForeground(WindowRecord& window) override {
+    NativeWindow* native = NativeOf(window);
+    if (native && native->topLevel) gtk_window_present(GTK_WINDOW(native->outer.get()));
+  }
+
+  void BeginDrag(WindowRecord& window, int hitTest) override {
+    NativeWindow* native = NativeOf(window);
+    if (!native || !native->topLevel) return;
+    const POINT p = CursorPos();
+    GtkWindow* gtkWindow = GTK_WINDOW(native->outer.get());
+    if (hitTest == HTCAPTION)
+      gtk_window_begin_move_drag(gtkWindow, 1, p.x, p.y, GDK_CURRENT_TIME);
+    else
+      gtk_window_begin_resize_drag(gtkWindow, EdgeOf(hitTest), 1, p.x, p.y, GDK_CURRENT_TIME);
+  }
+
+  FrameExtents Frame(const WindowRecord& window) override {
+    const NativeWindow* native = NativeOf(window);
+    return native && native->topLevel ? native->frame : FrameExtents{};
+  }
+
+  RECT DesktopRect() override {
+    if (!EnsureGtk()) return {0, 0, 0, 0};
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return {0, 0, 0, 0};
+    GdkRectangle g;
+    gdk_monitor_get_geometry(monitor, &g);
+    return {g.x, g.y, g.x + g.width, g.y + g.height};
+  }
+
+  POINT CursorPos() override {
+    if (g_gtkState != GtkState::Ready) return {0, 0};
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return {0, 0};
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    return {x, y};
+  }
+
+  void WaitForMessages() override {
+    // Without a display nothing can ever arrive: the caller sees that.
+    if (g_gtkState != GtkState::Ready) return;
+    const unsigned long long before = MessagesPostedCount();
+    while (MessagesPostedCount() == before && !MessageQueueHasMessages())
+      g_main_context_iteration(nullptr, TRUE);
+  }
+
+ private:
+  static bool CreateTopLevel(WindowRecord& window, NativeWindow& native) {
+    GtkWidget* gtkWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    native.outer = GObjectPtr<GtkWidget>::Retain(gtkWindow);
+    // Resizable at GTK level: a non-resizable GtkWindow is forced to its
+    // content's size (GTK 3 behaviour; can go with a toolkit that honours an
+    // explicit size for fixed windows). Whether the user may resize is the
+    // hints' business.
+    gtk_window_set_resizable(GTK_WINDOW(gtkWindow), TRUE);
+    gtk_window_set_title(GTK_WINDOW(gtkWindow), WideToUtf8(window.title).c_str());
+    if ((window.style & WS_CAPTION) != WS_CAPTION && !(window.style & WS_THICKFRAME))
+      gtk_window_set_decorated(GTK_WINDOW(gtkWindow), FALSE);
+    native.client = gtk_layout_new(nullptr, nullptr);
+    gtk_container_add(GTK_CONTAINER(gtkWindow), native.client);
+    gtk_widget_show(native.client);
+    gtk_widget_add_events(gtkWindow, GDK_PROPERTY_CHANGE_MASK | GDK_KEY_PRESS_MASK |
+                                         GDK_STRUCTURE_MASK);
+
+    gtk_widget_realize(gtkWindow);
+    ApplyStyleHints(native, window.style);
+    // The outer size is the program's; the frame must be known before the
+    // first map to give the client its share.
+    if (const auto extents = RequestFrameExtents(GTK_WINDOW(gtkWindow), kWindowManagerTimeoutMs)) {
+      native.frame = *extents;
+      native.frameKnown = true;
+    }
+    native.signals.emplace_back(gtkWindow, "delete-event", G_CALLBACK(OnDeleteEvent), &native);
+    native.signals.emplace_back(gtkWindow, "key-press-event", G_CALLBACK(OnKeyPress), &native);
+    native.signals.emplace_back(gtkWindow, "configure-event", G_CALLBACK(OnConfigure), &native);
+    native.signals.emplace_back(gtkWindow, "window-state-event", G_CALLBACK(OnWindowState),
+                                &native);
+    native.signals.emplace_back(gtkWindow, "property-notify-event", G_CALLBACK(OnProperty),
+                                &native);
+    RequestClientGeometry(native, window.rect);
+    return true;
+  }
+};
+
+}  // namespace
+
+GtkWidget* ClientWidgetOf(HWND hwnd) {
+  WindowRecord* record = FindWindowRecord(hwnd);
+  NativeWindow* native = record ? NativeOf(*record) : nullptr;
+  return native ? native->client : nullptr;
+}
+
+bool GtkReady() { return g_gtkState == GtkState::Ready; }
+
+}  // namespace platform::gtk
+
+platform::WindowBackend& platform::Backend() {
+  static gtk::GtkWindowBackend backend;
+  return backend;
+}

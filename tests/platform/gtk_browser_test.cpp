@@ -1,0 +1,468 @@
+// The GTK backend in a real X session: a test page served through res: in a
+// real window, driven through the platform layer's Windows calls. Run under
+// run-under-x.sh (Xvfb with xfwm4); each test is a process of its own.
+#include <windows.h>
+
+#include <atlhost.h>
+#include <exdisp.h>
+#include <mshtml.h>
+
+#include <gtest/gtest.h>
+// After GoogleTest: Xlib's macros (None, Bool) would clash with its names.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "native_window.h"
+#include "window_core.h"
+
+namespace {
+
+constexpr UINT kWakeMessage = WM_USER + 1;
+constexpr UINT kTimeoutMessage = WM_USER + 2;
+
+struct Call {
+  std::wstring name;
+  std::vector<VARIANT> args;  // script order
+};
+
+std::wstring Text(const VARIANT& v) {
+  return v.vt == VT_BSTR && v.bstrVal ? std::wstring(v.bstrVal, SysStringLen(v.bstrVal)) : L"";
+}
+
+// The page's external object: records every call, and serves the few
+// methods the page uses. Lives on the test's stack; no reference counting.
+class RecordingExternal final : public IDispatch {
+ public:
+  HWND window = nullptr;   // the top-level window SetTitle and Show act on
+  HWND host = nullptr;     // the control host child
+  std::vector<Call> calls;
+
+  ~RecordingExternal() {
+    for (Call& c : calls)
+      for (VARIANT& v : c.args) VariantClear(&v);
+  }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IUnknown || riid == IID_IDispatch) {
+      *object = this;
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
+    for (size_t k = 0; k < kMethods.size(); ++k) {
+      if (kMethods[k] == names[0]) {
+        ids[0] = static_cast<DISPID>(100 + k);
+        return S_OK;
+      }
+    }
+    ids[0] = DISPID_UNKNOWN;
+    return DISP_E_UNKNOWNNAME;
+  }
+
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO*, UINT*) override {
+    const std::wstring name = kMethods.at(static_cast<size_t>(id - 100));
+    Call call{name, {}};
+    for (UINT k = 0; k < params->cArgs; ++k) {
+      VARIANT copy;
+      VariantInit(&copy);
+      VariantCopy(&copy, &params->rgvarg[params->cArgs - 1 - k]);
+      call.args.push_back(copy);
+    }
+    calls.push_back(call);
+    PostMessageW(window, kWakeMessage, 0, 0);
+    if (name == L"SetTitle" && params->cArgs == 1) {
+      SetWindowTextW(window, params->rgvarg[0].bstrVal);
+    } else if (name == L"Show" && params->cArgs == 2) {
+      Show(params->rgvarg[1].lVal, params->rgvarg[0].lVal);
+    } else if (name == L"Echo" && params->cArgs >= 1 && result) {
+      VariantCopy(result, &params->rgvarg[params->cArgs - 1]);
+    } else if (name == L"Fail") {
+      return E_FAIL;
+    }
+    return S_OK;
+  }
+
+  const Call* Find(const std::wstring& name) const {
+    for (const Call& c : calls)
+      if (c.name == name) return &c;
+    return nullptr;
+  }
+  // The last external.Record(tag, ...) of the page.
+  const Call* Recorded(const std::wstring& tag) const {
+    const Call* found = nullptr;
+    for (const Call& c : calls)
+      if (c.name == L"Record" && !c.args.empty() && Text(c.args[0]) == tag) found = &c;
+    return found;
+  }
+
+ private:
+  // Centred on the desktop, outer size as given; the browser fills the client.
+  void Show(int width, int height) {
+    RECT desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    MoveWindow(window, (desktop.left + desktop.right - width) / 2,
+               (desktop.top + desktop.bottom - height) / 2, width, height, TRUE);
+    RECT client;
+    GetClientRect(window, &client);
+    MoveWindow(host, 0, 0, client.right, client.bottom, TRUE);
+    ShowWindow(window, SW_SHOW);
+  }
+
+  const std::vector<std::wstring> kMethods = {L"SetTitle", L"Show", L"Record", L"Echo", L"Fail"};
+};
+
+struct WindowLog {
+  std::vector<MSG> messages;
+  std::function<void()> onClose;
+} g_log;
+
+LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CLOSE:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_SIZING:
+      g_log.messages.push_back({hwnd, msg, wParam, lParam, 0, {0, 0}});
+      PostMessageW(hwnd, kWakeMessage, 0, 0);  // sent, not queued: wake the loop
+      if (msg == WM_CLOSE && g_log.onClose) g_log.onClose();
+      return 0;  // a closed window stays: the page is asked instead
+    default:
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+}
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+long Field(const std::string& text, const std::string& label) {
+  const size_t at = text.find(label);
+  return at == std::string::npos ? -99999 : std::stol(text.substr(at + label.size()));
+}
+
+class GtkBrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ATL::AtlAxWinInit());
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = TestWindowProc;
+    wc.lpszClassName = L"GtkBrowserTestWindow";
+    RegisterClassExW(&wc);
+    m_window = CreateWindowExW(0, L"GtkBrowserTestWindow", L"", WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(m_window, nullptr);
+    RECT client;
+    GetClientRect(m_window, &client);
+    m_host = CreateWindowExW(0, L"AtlAxWin140", L"", WS_CHILD | WS_VISIBLE, 0, 0, client.right,
+                             client.bottom, m_window, nullptr, nullptr, nullptr);
+    ASSERT_NE(m_host, nullptr);
+    m_external.window = m_window;
+    m_external.host = m_host;
+    ATL::CAxWindow host(m_host);
+    ASSERT_EQ(host.SetExternalDispatch(&m_external), S_OK);
+    wchar_t module[MAX_PATH];
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    const std::wstring url = std::wstring(L"res://") + module + L"/index.html";
+    ASSERT_EQ(host.CreateControlEx(url.c_str()), S_OK);
+    SetFocus(m_host);
+    ASSERT_TRUE(PumpUntil([&] { return m_external.Recorded(L"shown") != nullptr; }))
+        << "the page never reported itself shown";
+    ASSERT_TRUE(WaitForGtk([&] { return gtk_widget_get_mapped(Native()->outer.get()); }));
+  }
+
+  void TearDown() override {
+    if (IsWindow(m_window)) DestroyWindow(m_window);
+  }
+
+  platform::gtk::NativeWindow* Native() {
+    return static_cast<platform::gtk::NativeWindow*>(platform::FindWindowRecord(m_window)->native);
+  }
+  unsigned long Xid() { return gdk_x11_window_get_xid(gtk_widget_get_window(Native()->outer.get())); }
+
+  // Runs the thread's message loop until `done` or a time limit passes.
+  bool PumpUntil(const std::function<bool()>& done, guint limitMs = 15000) {
+    HWND window = m_window;
+    const guint timeout = g_timeout_add(limitMs, +[](gpointer w) -> gboolean {
+      PostMessageW(static_cast<HWND>(w), kTimeoutMessage, 0, 0);
+      return G_SOURCE_REMOVE;
+    }, window);
+    bool timedOut = false;
+    MSG msg;
+    while (!done() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == kTimeoutMessage) {
+        timedOut = true;
+        break;
+      }
+      m_queued.push_back(msg);
+      DispatchMessageW(&msg);
+    }
+    if (!timedOut) g_source_remove(timeout);
+    return done();
+  }
+
+  // Runs GTK's events (no window messages) until `done` or a limit.
+  static bool WaitForGtk(const std::function<bool()>& done, guint limitMs = 5000) {
+    bool timedOut = false;
+    const guint timeout = g_timeout_add(limitMs, +[](gpointer flag) -> gboolean {
+      *static_cast<bool*>(flag) = true;
+      return G_SOURCE_REMOVE;
+    }, &timedOut);
+    while (!done() && !timedOut) g_main_context_iteration(nullptr, TRUE);
+    if (!timedOut) g_source_remove(timeout);
+    return done();
+  }
+
+  // A page function by name: get_Document, get_Script, GetIDsOfNames, Invoke.
+  HRESULT CallPage(const wchar_t* name, std::vector<VARIANT> args, VARIANT* result) {
+    ATL::CAxWindow host(m_host);
+    ATL::CComPtr<IWebBrowser2> browser;
+    HRESULT hr = host.QueryControl(IID_IWebBrowser2, reinterpret_cast<void**>(&browser));
+    if (FAILED(hr)) return hr;
+    ATL::CComPtr<IDispatch> document;
+    if (FAILED(hr = browser->get_Document(&document))) return hr;
+    ATL::CComPtr<IHTMLDocument2> html;
+    if (FAILED(hr = document->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&html)))) return hr;
+    ATL::CComPtr<IDispatch> script;
+    if (FAILED(hr = html->get_Script(&script))) return hr;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    DISPID id = 0;
+    if (FAILED(hr = script->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id))) return hr;
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPPARAMS params = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    return script->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, result,
+                          nullptr, nullptr);
+  }
+
+  void RunCase(const wchar_t* name) {
+    VARIANT arg;
+    arg.vt = VT_BSTR;
+    arg.bstrVal = SysAllocString(name);
+    ASSERT_EQ(CallPage(L"RunCase", {arg}, nullptr), S_OK);
+    VariantClear(&arg);
+    ASSERT_TRUE(PumpUntil([&] { return m_external.Recorded(L"done") != nullptr; }));
+  }
+
+  HWND m_window = nullptr;
+  HWND m_host = nullptr;
+  RecordingExternal m_external;
+  std::vector<MSG> m_queued;  // every message the loop took
+};
+
+TEST_F(GtkBrowserTest, PageSetsTitleAndShowsCentredOuterFrame) {
+  const std::string id = std::to_string(Xid());
+  EXPECT_EQ(RunCommand("xdotool getwindowname " + id), "Gtk backend test\n");
+  // The client window's geometry and the frame the window manager put
+  // around it, both as X reports them.
+  const std::string info = RunCommand("xwininfo -id " + id);
+  const std::string extents = RunCommand("xprop -id " + id + " _NET_FRAME_EXTENTS");
+  long left = 0, right = 0, top = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %ld, %ld, %ld, %ld", &left,
+                        &right, &top, &bottom),
+            4)
+      << extents;
+  EXPECT_EQ(Field(info, "Width: ") + left + right, 782) << info << extents;
+  EXPECT_EQ(Field(info, "Height: ") + top + bottom, 232) << info << extents;
+  EXPECT_EQ(Field(info, "Absolute upper-left X: ") - left, 569) << info << extents;
+  EXPECT_EQ(Field(info, "Absolute upper-left Y: ") - top, 424) << info << extents;
+  // The platform's own view agrees, and the browser fills the client area.
+  RECT outer, client, host;
+  GetWindowRect(m_window, &outer);
+  GetClientRect(m_window, &client);
+  GetWindowRect(m_host, &host);
+  EXPECT_EQ(outer.right - outer.left, 782);
+  EXPECT_EQ(outer.bottom - outer.top, 232);
+  EXPECT_LT(client.bottom, 232) << "the frame's share is the window manager's";
+  EXPECT_EQ(host.right - host.left, client.right);
+  EXPECT_EQ(host.bottom - host.top, client.bottom);
+}
+
+TEST_F(GtkBrowserTest, WindowManagerCloseSendsWmCloseAndPageCloseFunctionRuns) {
+  VARIANT pageAnswer;
+  VariantInit(&pageAnswer);
+  HRESULT pageStatus = E_FAIL;
+  g_log.onClose = [&] {
+    VariantClear(&pageAnswer);
+    pageStatus = CallPage(L"DisplayCloseModal", {}, &pageAnswer);
+  };
+  // The close request a caption button sends: _NET_CLOSE_WINDOW to the root.
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = Xid();
+  event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // from a pager or the user
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+  XCloseDisplay(display);
+
+  ASSERT_TRUE(PumpUntil([&] { return m_external.Recorded(L"close") != nullptr; }));
+  ASSERT_EQ(g_log.messages.size(), 1u);
+  EXPECT_EQ(g_log.messages[0].message, static_cast<UINT>(WM_CLOSE));
+  EXPECT_EQ(pageStatus, S_OK);
+  EXPECT_EQ(Text(pageAnswer), L"shown");
+  // The page's call on external ran inside the host's call of the page.
+  EXPECT_EQ(m_external.Recorded(L"close")->args.at(1).lVal, 1);
+  EXPECT_TRUE(IsWindow(m_window));
+  VariantClear(&pageAnswer);
+  g_log.onClose = nullptr;
+}
+
+TEST_F(GtkBrowserTest, HostCallsPageFunctionsByName) {
+  VARIANT a, b, result;
+  a.vt = VT_I4;
+  a.lVal = 20;
+  b.vt = VT_R8;
+  b.dblVal = 1.5;
+  VariantInit(&result);
+  EXPECT_EQ(CallPage(L"Twice", {a, b}, &result), S_OK);
+  EXPECT_EQ(result.vt, VT_R8);
+  EXPECT_EQ(result.dblVal, 41.5);
+  VariantClear(&result);
+  EXPECT_EQ(CallPage(L"NoSuchFunction", {}, &result), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(CallPage(L"closeRequests", {}, &result), DISP_E_UNKNOWNNAME) << "not a function";
+}
+
+TEST_F(GtkBrowserTest, ExternalCallsArriveInOrderWithVariantTypes) {
+  RunCase(L"types");
+  const Call* types = m_external.Recorded(L"types");
+  ASSERT_NE(types, nullptr);
+  ASSERT_EQ(types->args.size(), 9u);
+  struct Expected {
+    VARTYPE vt;
+    double number;
+    const wchar_t* text;
+  };
+  const Expected expected[] = {
+      {VT_BSTR, 0, L"types"}, {VT_I4, 7, nullptr},   {VT_R8, 2.5, nullptr},
+      {VT_BSTR, 0, L"text"},  {VT_BOOL, -1, nullptr}, {VT_NULL, 0, nullptr},
+      {VT_EMPTY, 0, nullptr}, {VT_I4, -3, nullptr},  {VT_R8, 3000000000.0, nullptr},
+  };
+  for (size_t k = 0; k < std::size(expected); ++k) {
+    const VARIANT& v = types->args[k];
+    EXPECT_EQ(v.vt, expected[k].vt) << "argument " << k;
+    if (v.vt == VT_I4) {
+      EXPECT_EQ(v.lVal, expected[k].number);
+    } else if (v.vt == VT_R8) {
+      EXPECT_EQ(v.dblVal, expected[k].number);
+    } else if (v.vt == VT_BOOL) {
+      EXPECT_EQ(v.boolVal, VARIANT_TRUE);
+    } else if (expected[k].text) {
+      EXPECT_EQ(Text(v), expected[k].text);
+    }
+  }
+  std::vector<LONG> sequence;
+  for (const Call& c : m_external.calls)
+    if (c.name == L"Record" && Text(c.args[0]) == L"seq") sequence.push_back(c.args[1].lVal);
+  EXPECT_EQ(sequence, (std::vector<LONG>{1, 2, 3}));
+}
+
+TEST_F(GtkBrowserTest, PromiseSettlesWithResultAndFailuresReject) {
+  RunCase(L"promise");
+  const Call* promise = m_external.Recorded(L"promise");
+  ASSERT_NE(promise, nullptr);
+  EXPECT_EQ(Text(promise->args[1]), L"[\"abc\",41.5,\"rejected\",\"rejected\"]");
+  EXPECT_EQ(m_external.Find(L"NoSuchMethod"), nullptr) << "a failed lookup invokes nothing";
+}
+
+TEST_F(GtkBrowserTest, EotOnlyFaceRenders) {
+  RunCase(L"fonts");
+  const Call* widths = m_external.Recorded(L"widths");
+  ASSERT_NE(widths, nullptr);
+  const LONG probe = widths->args[1].lVal, plain = widths->args[2].lVal;
+  // Four glyphs three ems wide at 20px: 240px; the fallback is far narrower.
+  EXPECT_EQ(probe, 240) << "fallback width " << plain;
+  EXPECT_LT(plain, 120);
+}
+
+TEST_F(GtkBrowserTest, ResServesOnlyThisModulesResources) {
+  // The page itself, its script and its font were found by names in other
+  // letter cases; a missing name and another module's address fail.
+  RunCase(L"resources");
+  const Call* images = m_external.Recorded(L"images");
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(Text(images->args[1]), L"error");
+  EXPECT_EQ(Text(images->args[2]), L"error");
+}
+
+TEST_F(GtkBrowserTest, KeyPressQueuesKeyDownWithVirtualKey) {
+  gtk_window_present(GTK_WINDOW(Native()->outer.get()));
+  RunCommand("xdotool windowfocus --sync " + std::to_string(Xid()) + " key Escape");
+  const auto keyDown = [&]() -> const MSG* {
+    for (const MSG& m : m_queued)
+      if (m.message == WM_KEYDOWN) return &m;
+    return nullptr;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return keyDown() != nullptr; }));
+  EXPECT_EQ(keyDown()->wParam, static_cast<WPARAM>(VK_ESCAPE));
+  EXPECT_EQ(keyDown()->hwnd, m_host) << "queued for the window with the focus";
+
+  RunCommand("xdotool key alt+k");
+  const auto sysKeyDown = [&]() -> const MSG* {
+    for (const MSG& m : m_queued)
+      if (m.message == WM_SYSKEYDOWN && m.wParam == 'K') return &m;
+    return nullptr;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return sysKeyDown() != nullptr; })) << "keys held with Alt";
+  EXPECT_NE(sysKeyDown()->lParam & (1 << 29), 0);
+}
+
+TEST_F(GtkBrowserTest, MaximiseIsAllowedForTheRequestAndRestores) {
+  ShowWindow(m_window, SW_SHOWMAXIMIZED);
+  RECT rect;
+  GetWindowRect(m_window, &rect);
+  EXPECT_TRUE(IsZoomed(m_window));
+  EXPECT_EQ(rect.right - rect.left, 1920);
+  EXPECT_EQ(rect.bottom - rect.top, 1080);
+  // Afterwards the hints offer moving and closing only, as before.
+  const std::string hints = RunCommand("xprop -id " + std::to_string(Xid()) + " _MOTIF_WM_HINTS");
+  EXPECT_NE(hints.find("= 0x3, 0x24,"), std::string::npos) << hints;  // MOVE | CLOSE
+
+  ShowWindow(m_window, SW_SHOWNORMAL);
+  GetWindowRect(m_window, &rect);
+  EXPECT_FALSE(IsZoomed(m_window));
+  EXPECT_EQ(rect.left, 569);
+  EXPECT_EQ(rect.top, 424);
+  EXPECT_EQ(rect.right - rect.left, 782);
+  EXPECT_EQ(rect.bottom - rect.top, 232);
+}
+
+TEST_F(GtkBrowserTest, ResizeByAnotherClientSendsWmSizing) {
+  RunCommand("xdotool windowsize " + std::to_string(Xid()) + " 600 300");
+  ASSERT_TRUE(PumpUntil([] {
+    for (const MSG& m : g_log.messages)
+      if (m.message == WM_SIZING) return true;
+    return false;
+  }));
+  RECT rect;
+  GetWindowRect(m_window, &rect);
+  const platform::FrameExtents f = Native()->frame;
+  EXPECT_EQ(rect.right - rect.left, 600 + f.left + f.right);
+  EXPECT_EQ(rect.bottom - rect.top, 300 + f.top + f.bottom);
+}
+
+}  // namespace

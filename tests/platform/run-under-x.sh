@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Runs one command on a private X server with a real window manager:
+# Xvfb on a free display, a D-Bus session, xfwm4 without its compositor.
+# Waits for the window manager to announce itself before starting the
+# command; tears everything down afterwards and passes the command's status on.
+#
+# Usage: run-under-x.sh [--screen WxHxD] command [args...]
+set -euo pipefail
+
+screen="1920x1080x24"
+if [ "${1:-}" = "--screen" ]; then
+  screen="$2"
+  shift 2
+fi
+[ $# -gt 0 ] || { echo "usage: $0 [--screen WxHxD] command [args...]" >&2; exit 2; }
+
+workdir="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+# -displayfd makes the server pick a free display and write its number once it
+# accepts connections; reading the fifo waits for exactly that.
+mkfifo "$workdir/displayfd"
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$workdir/displayfd" \
+  >"$workdir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 display_number <"$workdir/displayfd" || {
+  echo "Xvfb did not start" >&2
+  cat "$workdir/xvfb.log" >&2
+  exit 1
+}
+export DISPLAY=":$display_number"
+unset WAYLAND_DISPLAY
+export GDK_BACKEND=x11
+# No accessibility bus: nothing here reads it, and it slows every start.
+export NO_AT_BRIDGE=1
+
+# The session part runs inside dbus-run-session, so xfwm4 and the command see
+# one bus, and the bus ends with it.
+export RUN_UNDER_X_TIMEOUT="${RUN_UNDER_X_TIMEOUT:-20}"
+exec_in_session='
+set -u
+xfwm4 --compositor=off --sm-client-disable >"$RUN_UNDER_X_LOG" 2>&1 &
+wm_pid=$!
+trap "kill $wm_pid 2>/dev/null; wait $wm_pid 2>/dev/null" EXIT
+# The window manager is ready once the root window names its check window
+# and that window exists. xprop -spy prints the root properties and then each
+# change, so this waits on events, not on a clock. It runs line-buffered (a
+# pipe would hold its lines back) and without a property filter (the atom
+# may not exist yet, and xprop would then never report it).
+wm_ready() {
+  local id
+  id=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n "s/.*window id # //p")
+  [ -n "$id" ] && xprop -id "$id" >/dev/null 2>&1
+}
+if ! wm_ready; then
+  coproc SPY { exec timeout "$RUN_UNDER_X_TIMEOUT" stdbuf -oL xprop -root -spy; }
+  while ! wm_ready; do
+    read -r -u "${SPY[0]}" _ || { echo "window manager did not start" >&2; cat "$RUN_UNDER_X_LOG" >&2; exit 1; }
+  done
+  kill "$SPY_PID" 2>/dev/null || true
+fi
+"$@"
+'
+export RUN_UNDER_X_LOG="$workdir/xfwm4.log"
+set +e
+dbus-run-session -- bash -c "$exec_in_session" run-under-x "$@"
+status=$?
+set -e
+exit $status
