@@ -4,7 +4,7 @@
 # Usage: tests/bench/startup-road.sh <build folder>; prints hyperfine's table
 # and the ratio of the medians.
 set -euo pipefail
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
 exe="$build/VeltroLauncher"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
