@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the built launcher on the default machine prefix with a fresh run-once
 # flag file. With a display the window opens there; without one the launcher
-# runs under a private Xvfb session and a screenshot of the shown page is
-# left behind (its path is printed), then that run is ended.
+# runs under a private Xvfb session: once the page is shown a screenshot is
+# left behind (its path is printed), and the run is ended through the page's
+# own close dialog and its Quit button, so the run's log is complete.
 set -euo pipefail
-exe=$1
+exe=$(realpath "$1")
 shift || true
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(dirname "$exe")
@@ -20,13 +21,23 @@ fi
 shot="$build/launcher-screenshot.png"
 "$here/../tests/platform/run-under-x.sh" bash -c '
   set -euo pipefail
-  exe=$1; shot=$2; shift 2
+  exe=$1; shot=$2; tools=$3; shift 3
   "$exe" "$@" & pid=$!
-  # The page shows the window itself once its script runs.
-  wid=$(timeout 60 xdotool search --sync --onlyvisible --name "^Quarnel\$" | head -n 1)
-  "'"$here"'/wait-page-ready.sh" "$wid"
-  import -window root "$shot"
-  kill "$pid" 2>/dev/null || true
+  PYTHONPATH="$tools/../tests/e2e" python3 - "$shot" <<"PY"
+import sys
+import xwindow
+wid = xwindow.find_window("Quarnel")
+# The page draws its launch button red once its texts are filled.
+xwindow.wait_for_boxes(wid, (0xFF, 0x3A, 0x1E), 1)
+xwindow.wait_until_still(wid)
+xwindow.run("import", "-window", "root", sys.argv[1])
+xwindow.activate(wid)
+xwindow.key("Escape")
+buttons = xwindow.wait_for_boxes(wid, (235, 235, 235), 2, tolerance=1)
+if len(buttons) == 2:
+    xwindow.click_box(wid, buttons[1])
+PY
+  timeout 20 tail --pid="$pid" -f /dev/null || kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-' run "$exe" "$shot" "$@"
+' run "$exe" "$shot" "$here" "$@"
 echo "screenshot: $shot"

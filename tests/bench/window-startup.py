@@ -21,7 +21,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 from launcher_env import Prefix  # noqa: E402
 
 RED = (0xFF, 0x3A, 0x1E)
-STUB = """window.external = new Proxy({}, { get: (t, name) => function () { return 0; } });"""
+STUB = ("Object.defineProperty(window, 'external', {value: new Proxy({}, {get: (t, name) =>"
+        " name === 'then' ? undefined : function () { return 0; }})});")
 
 
 def descendants(pid):
@@ -93,10 +94,15 @@ def main():
     exe = os.path.join(build, "VeltroLauncher")
     web = os.path.join(build, "resources", "web")
     results = {"launcher": [], "surf": []}
+    # The same page from files, with the host's external object stubbed by a
+    # script at the top of its head.
     home = tempfile.mkdtemp()
-    os.makedirs(os.path.join(home, ".surf"))
-    with open(os.path.join(home, ".surf", "script.js"), "w") as f:
-        f.write(STUB)
+    page = os.path.join(home, "web")
+    shutil.copytree(web, page)
+    with open(os.path.join(page, "index.html"), encoding="utf-8-sig") as f:
+        html = f.read()
+    with open(os.path.join(page, "index.html"), "w", encoding="utf-8-sig") as f:
+        f.write(html.replace("<head>", "<head><script>" + STUB + "</script>", 1))
     try:
         for _ in range(runs):
             with Prefix() as prefix:
@@ -104,8 +110,8 @@ def main():
                 env = prefix.env(DISPLAY=os.environ["DISPLAY"])
                 results["launcher"].append(measure([exe], env, "^Quarnel$"))
             env = dict(os.environ, HOME=home)
-            results["surf"].append(measure(["surf", "file://" + os.path.join(web, "index.html")],
-                                           env, "index.html|file://|Quarnel"))
+            results["surf"].append(measure(["surf", "file://" + os.path.join(page, "index.html")],
+                                           env, "index.html"))
     finally:
         shutil.rmtree(home, ignore_errors=True)
     for name, samples in results.items():

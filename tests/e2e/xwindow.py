@@ -106,3 +106,15 @@ def key(name):
 
 def close_through_window_manager(wid):
     run("wmctrl", "-i", "-c", hex(wid))
+
+
+def wait_until_still(wid, timeout=10):
+    """Polls captures until four in a row are the same (late fonts and images
+    have arrived), with a deadline."""
+    deadline = time.monotonic() + timeout
+    previous, same = None, 0
+    while same < 3 and time.monotonic() < deadline:
+        current = Capture(wid).pixels
+        same = same + 1 if current == previous else 0
+        previous = current
+        time.sleep(0.05)
