@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit, platform,
 # page and end-to-end tests, then the unit and platform tests again under the address and
-# undefined-behaviour sanitizers. Tests that need a display run inside one
-# private Xvfb session with a window manager.
+# undefined-behaviour sanitizers. Each test that needs a display starts its
+# own private Xvfb session with a window manager.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc 2>/dev/null || echo 4)
@@ -19,7 +19,7 @@ cmake -S "$here" -B "$asan" -G Ninja -DVELTRO_SANITIZE=ON -DVELTRO_WITH_GTK=OFF 
 cmake --build "$asan" -j "$jobs"
 
 status=0
-"$here/tests/platform/run-under-x.sh" ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
+ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$asan" --output-on-failure -j "$jobs" -LE "browser|display|e2e" || status=1
 exit $status

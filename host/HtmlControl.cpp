@@ -104,11 +104,13 @@ LRESULT HtmlControl::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_browserHost.SetExternalDispatch(static_cast<DWebBrowserEvents2*>(this));
 
   wchar_t modulePath[MAX_PATH] = {};
-  const DWORD length = ::GetModuleFileNameW(nullptr, modulePath, MAX_PATH);
-  // The path exactly as returned; nothing is escaped.
+  // A path too long for the buffer comes back cut (and then names no
+  // module); the text up to its NUL is the path, exactly as returned and
+  // not escaped.
+  ::GetModuleFileNameW(nullptr, modulePath, MAX_PATH);
   const wchar_t* pageName = m_pageName;
   const std::wstring url =
-      L"res://" + std::wstring(modulePath, length) + L"/" + (pageName ? pageName : L"");
+      L"res://" + std::wstring(modulePath) + L"/" + (pageName ? pageName : L"");
   m_browserHost.CreateControlEx(url.c_str());
 
   ATL::CComPtr<IWebBrowser2> browser;
