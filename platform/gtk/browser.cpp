@@ -17,6 +17,7 @@
 #include "res_url.h"
 #include "text.h"
 #include "web_context.h"
+#include "com_object.h"
 
 namespace platform::gtk {
 namespace {
@@ -30,19 +31,13 @@ HRESULT Hand(T* object, void** out) {
 
 // DWebBrowserEvents2 subscriptions. The control raises no events: the host
 // answers each with E_NOTIMPL anyway, leaving every default in place.
-class EventsConnectionPoint final : public IConnectionPoint {
+class EventsConnectionPoint final : public platform::ComObject<IConnectionPoint> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IConnectionPoint) return Hand(this, object);
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG refs = --m_refs;
-    if (refs == 0) delete this;
-    return refs;
   }
   HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
     if (!sink || !cookie) return E_POINTER;
@@ -71,7 +66,6 @@ class EventsConnectionPoint final : public IConnectionPoint {
 
  private:
   ~EventsConnectionPoint() { DropAll(); }
-  ULONG m_refs = 1;
   DWORD m_lastCookie = 0;
   std::map<DWORD, IDispatch*> m_sinks;
 };
@@ -79,7 +73,7 @@ class EventsConnectionPoint final : public IConnectionPoint {
 class WebBrowser;
 
 // The loaded document, as far as the host uses it: its script object.
-class HtmlDocument final : public IHTMLDocument2 {
+class HtmlDocument final : public platform::ComObject<IHTMLDocument2> {
  public:
   explicit HtmlDocument(IDispatch* script) : m_script(script) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
@@ -88,12 +82,6 @@ class HtmlDocument final : public IHTMLDocument2 {
       return Hand(static_cast<IHTMLDocument2*>(this), object);
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG refs = --m_refs;
-    if (refs == 0) delete this;
-    return refs;
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -111,7 +99,6 @@ class HtmlDocument final : public IHTMLDocument2 {
 
  private:
   ~HtmlDocument() { m_script->Release(); }
-  ULONG m_refs = 1;
   IDispatch* m_script;
 };
 
@@ -268,7 +255,7 @@ class WebBrowser final : public BrowserControl,
  private:
   // Keeps the control (hence its view) reachable for as long as the page's
   // script object lives.
-  class ScriptKeepingControl final : public IDispatch {
+  class ScriptKeepingControl final : public platform::ComObject<IDispatch> {
    public:
     ScriptKeepingControl(IDispatch* script, WebBrowser* control) : m_script(script), m_control(control) {
       m_script->AddRef();
@@ -279,12 +266,6 @@ class WebBrowser final : public BrowserControl,
       if (riid == IID_IUnknown || riid == IID_IDispatch) return Hand(this, object);
       *object = nullptr;
       return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override {
-      const ULONG refs = --m_refs;
-      if (refs == 0) delete this;
-      return refs;
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return m_script->GetTypeInfoCount(n); }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override {
@@ -304,7 +285,6 @@ class WebBrowser final : public BrowserControl,
       m_script->Release();
       m_control->Release();
     }
-    ULONG m_refs = 1;
     IDispatch* m_script;
     WebBrowser* m_control;
   };

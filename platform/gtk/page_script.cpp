@@ -6,6 +6,7 @@
 #include "js_values.h"
 #include "script_runner.h"
 #include "text.h"
+#include "com_object.h"
 
 namespace platform::gtk {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // The page's functions run in the page's own world, as its scripts do.
 constexpr char kHasFunction[] = "return typeof window[name] === 'function';";
 
-class PageScript final : public IDispatch {
+class PageScript final : public platform::ComObject<IDispatch> {
  public:
   explicit PageScript(std::function<WebKitWebView*()> view) : m_view(std::move(view)) {}
 
@@ -26,12 +27,6 @@ class PageScript final : public IDispatch {
     }
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG refs = --m_refs;
-    if (refs == 0) delete this;
-    return refs;
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     if (count) *count = 0;
@@ -94,7 +89,6 @@ class PageScript final : public IDispatch {
     return static_cast<DISPID>(m_names.size());
   }
 
-  ULONG m_refs = 1;
   std::function<WebKitWebView*()> m_view;
   std::vector<std::string> m_names;
 };

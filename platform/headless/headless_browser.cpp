@@ -9,6 +9,7 @@
 #include "ax_host.h"
 #include "headless.h"
 #include "headless_state.h"
+#include "com_object.h"
 
 namespace platform::headless {
 
@@ -18,7 +19,7 @@ using detail::TheState;
 
 // The page's global script object: its names are the functions the test
 // defined, looked up at call time.
-class ScriptObject final : public IDispatch {
+class ScriptObject final : public platform::ComObject<IDispatch> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -29,12 +30,6 @@ class ScriptObject final : public IDispatch {
     }
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG refs = --m_refs;
-    if (refs == 0) delete this;
-    return refs;
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -63,10 +58,9 @@ class ScriptObject final : public IDispatch {
 
  private:
   ~ScriptObject() = default;
-  ULONG m_refs = 1;
 };
 
-class ScriptDocument final : public IHTMLDocument2 {
+class ScriptDocument final : public platform::ComObject<IHTMLDocument2> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -77,12 +71,6 @@ class ScriptDocument final : public IHTMLDocument2 {
     }
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG refs = --m_refs;
-    if (refs == 0) delete this;
-    return refs;
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -102,7 +90,6 @@ class ScriptDocument final : public IHTMLDocument2 {
 
  private:
   ~ScriptDocument() = default;
-  ULONG m_refs = 1;
 };
 
 class ScriptedBrowser final : public Browser,

@@ -2,6 +2,7 @@
 #include "ax_host.h"
 
 #include <unordered_map>
+#include "com_object.h"
 
 namespace platform {
 
@@ -9,7 +10,7 @@ namespace {
 
 // One per host window. Reference-counted: the window holds one reference
 // from WM_CREATE to WM_NCDESTROY; QueryHost callers hold theirs briefly.
-class AxHost final : public IAxWinHostWindow {
+class AxHost final : public platform::ComObject<IAxWinHostWindow> {
  public:
   explicit AxHost(HWND hwnd) : m_hwnd(hwnd) {
     OleInitialize(nullptr);
@@ -25,12 +26,6 @@ class AxHost final : public IAxWinHostWindow {
     }
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG refs = --m_refs;
-    if (refs == 0) delete this;
-    return refs;
   }
 
   HRESULT STDMETHODCALLTYPE CreateControl(LPCOLESTR name, HWND hwnd, IStream* stream) override {
@@ -113,7 +108,6 @@ class AxHost final : public IAxWinHostWindow {
     }
   }
 
-  ULONG m_refs = 1;
   HWND m_hwnd;
   BrowserControl* m_control = nullptr;
   IDispatch* m_external = nullptr;
