@@ -20,6 +20,6 @@ cmake --build "$asan" -j "$jobs"
 
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$asan" --output-on-failure -j "$jobs" -LE "browser|display|e2e" || status=1
 exit $status
