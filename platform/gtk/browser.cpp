@@ -73,7 +73,7 @@ class EventsConnectionPoint final : public platform::ComObject<IConnectionPoint>
 class WebBrowser;
 
 // The loaded document, as far as the host uses it: its script object.
-class HtmlDocument final : public platform::ComObject<IHTMLDocument2> {
+class HtmlDocument final : public platform::ComObject<platform::NamelessDispatch<IHTMLDocument2>> {
  public:
   explicit HtmlDocument(IDispatch* script) : m_script(script) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
@@ -82,15 +82,6 @@ class HtmlDocument final : public platform::ComObject<IHTMLDocument2> {
       return Hand(static_cast<IHTMLDocument2*>(this), object);
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                   UINT*) override {
-    return DISP_E_MEMBERNOTFOUND;
   }
   HRESULT STDMETHODCALLTYPE get_Script(IDispatch** script) override {
     if (!script) return E_POINTER;
@@ -103,7 +94,7 @@ class HtmlDocument final : public platform::ComObject<IHTMLDocument2> {
 };
 
 class WebBrowser final : public BrowserControl,
-                         public IWebBrowser2,
+                         public platform::NamelessDispatch<IWebBrowser2>,
                          public IConnectionPointContainer,
                          public IOleInPlaceActiveObject {
  public:
@@ -177,17 +168,6 @@ class WebBrowser final : public BrowserControl,
     const ULONG refs = --m_refs;
     if (refs == 0) delete this;
     return refs;
-  }
-
-  // ---- IDispatch (no automation by name on the control itself) ----
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                   UINT*) override {
-    return DISP_E_MEMBERNOTFOUND;
   }
 
   // ---- IWebBrowser2 ----

@@ -60,7 +60,7 @@ class ScriptObject final : public platform::ComObject<IDispatch> {
   ~ScriptObject() = default;
 };
 
-class ScriptDocument final : public platform::ComObject<IHTMLDocument2> {
+class ScriptDocument final : public platform::ComObject<platform::NamelessDispatch<IHTMLDocument2>> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -71,15 +71,6 @@ class ScriptDocument final : public platform::ComObject<IHTMLDocument2> {
     }
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                   UINT*) override {
-    return DISP_E_MEMBERNOTFOUND;
   }
 
   HRESULT STDMETHODCALLTYPE get_Script(IDispatch** script) override {
@@ -94,7 +85,7 @@ class ScriptDocument final : public platform::ComObject<IHTMLDocument2> {
 
 class ScriptedBrowser final : public Browser,
                               public BrowserControl,
-                              public IWebBrowser2,
+                              public platform::NamelessDispatch<IWebBrowser2>,
                               public IConnectionPointContainer,
                               public IConnectionPoint,
                               public IOleInPlaceActiveObject {
@@ -144,17 +135,6 @@ class ScriptedBrowser final : public Browser,
     for (IUnknown* sink : m_heldSinks)
       if (sink) sink->Release();
     m_heldSinks.clear();
-  }
-
-  // ---- IDispatch of IWebBrowser2: no automation by name ----
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                   UINT*) override {
-    return E_NOTIMPL;
   }
 
   // ---- IWebBrowser2 ----

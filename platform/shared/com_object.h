@@ -1,12 +1,13 @@
-// IUnknown's reference counting for the platform layer's COM objects that
-// implement one interface (with its bases): an object is born with its
-// creator's reference and deletes itself at the last Release.
+// Building blocks of the platform layer's COM objects.
 #pragma once
 
 #include <ole2.h>
 
 namespace platform {
 
+// IUnknown's reference counting for an object that implements one interface
+// (with its bases): born with its creator's reference, it deletes itself at
+// the last Release.
 template <class Interface>
 class ComObject : public Interface {
  public:
@@ -25,6 +26,25 @@ class ComObject : public Interface {
 
  private:
   ULONG m_refs = 1;
+};
+
+// IDispatch of an object that offers nothing by name: no type information,
+// no names, nothing to invoke.
+template <class Interface>
+class NamelessDispatch : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return DISP_E_UNKNOWNNAME;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                   UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+ protected:
+  ~NamelessDispatch() = default;
 };
 
 }  // namespace platform

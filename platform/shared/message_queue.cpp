@@ -15,6 +15,7 @@
 
 using platform::Backend;
 using platform::detail::FindEntry;
+using platform::detail::IsSelfOrDescendant;
 using platform::detail::WindowEntry;
 
 namespace {
@@ -42,16 +43,6 @@ void Enqueue(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::lock_guard<std::mutex> guard(q.lock);
   q.messages.push_back(m);
   ++q.postedCount;
-}
-
-bool IsSelfOrDescendant(HWND candidate, HWND ancestor) {
-  for (HWND h = candidate; h;) {
-    if (h == ancestor) return true;
-    WindowEntry* e = FindEntry(h);
-    if (!e || !e->record.IsChild()) return false;
-    h = e->record.parent;
-  }
-  return false;
 }
 
 // GetMessageW's filters: a window (and its children), or (HWND)-1 for

@@ -43,6 +43,16 @@ WindowEntry* FindEntry(HWND hwnd) {
   return it == Entries().end() ? nullptr : it->second.get();
 }
 
+bool IsSelfOrDescendant(HWND candidate, HWND ancestor) {
+  for (HWND h = candidate; h;) {
+    if (h == ancestor) return true;
+    WindowEntry* e = FindEntry(h);
+    if (!e || !e->record.IsChild()) return false;
+    h = e->record.parent;
+  }
+  return false;
+}
+
 WindowEntry& AddEntry() {
   // Even values well above the integer-resource range, far from the
   // desktop's pseudo-handle.

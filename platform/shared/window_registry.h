@@ -28,6 +28,8 @@ struct WindowClass {
 bool SameNameIgnoringCase(const std::wstring& a, const wchar_t* b);
 
 WindowEntry* FindEntry(HWND hwnd);
+// The window itself or a child window below it (owned windows do not count).
+bool IsSelfOrDescendant(HWND candidate, HWND ancestor);
 // A new entry with a fresh handle; handles are never reused.
 WindowEntry& AddEntry();
 void RemoveEntry(HWND hwnd);

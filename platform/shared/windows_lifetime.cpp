@@ -10,6 +10,7 @@
 using platform::Backend;
 using platform::WindowRecord;
 using platform::detail::FindEntry;
+using platform::detail::IsSelfOrDescendant;
 using platform::detail::WindowEntry;
 
 namespace {
@@ -35,16 +36,6 @@ std::vector<HWND> OwnedBy(HWND hwnd) {
     if (w.parent == hwnd && !w.IsChild()) owned.push_back(w.hwnd);
   });
   return owned;
-}
-
-bool IsSelfOrDescendant(HWND candidate, HWND ancestor) {
-  for (HWND h = candidate; h;) {
-    if (h == ancestor) return true;
-    WindowEntry* e = FindEntry(h);
-    if (!e || !e->record.IsChild()) return false;
-    h = e->record.parent;
-  }
-  return false;
 }
 
 // Windows' order: owned windows go first; then WM_DESTROY to the window,

@@ -9,6 +9,7 @@
 using platform::Backend;
 using platform::WindowRecord;
 using platform::detail::FindEntry;
+using platform::detail::IsSelfOrDescendant;
 using platform::detail::WindowEntry;
 
 namespace {
@@ -41,16 +42,6 @@ POINT ClientOriginOnScreen(WindowRecord& w) {
     origin.y += f.top;
   }
   return origin;
-}
-
-bool IsSelfOrDescendant(HWND candidate, HWND ancestor) {
-  for (HWND h = candidate; h;) {
-    if (h == ancestor) return true;
-    WindowEntry* e = FindEntry(h);
-    if (!e || !e->record.IsChild()) return false;
-    h = e->record.parent;
-  }
-  return false;
 }
 
 void SyncStateStyleBits(WindowRecord& w) {
