@@ -19,10 +19,9 @@ cmake -S "$here" -B "$asan" -G Ninja -DVELTRO_SANITIZE=ON -DVELTRO_WITH_GTK=OFF 
 cmake --build "$asan" -j "$jobs"
 
 status=0
-# A test that fails is run once more before it counts: the real-window tests
-# share the machine with a window manager and a web engine, and a rare
-# failure under load (seen once in many runs) must still be shown, not hide
-# the rest. Its output stays in the log either way.
+# A failing test runs once more before it counts: the real-window tests share
+# the machine with a window manager and a web engine, and one failure under
+# load was seen in many runs. The first run's output stays in the log.
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2 || status=1
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$asan" --output-on-failure -j "$jobs" -LE "browser|display|e2e" || status=1
