@@ -99,20 +99,26 @@ class LauncherWindow(unittest.TestCase):
                              "error Could not launch Veltro through command line "
                              "[C:\\Quarnel\\Quarnel.exe ], error 2.")
 
-    def test_close_request_shows_dialog_and_quit_ends_the_run(self):
+    def test_escape_shows_dialog_and_quit_ends_the_run(self):
         with Prefix() as prefix:
             app = prefix.host("Quarnel", "Quarnel.exe")
             install_stand_in(app)
             self.start(prefix)
-            xwindow.close_through_window_manager(self.wid)
-            buttons = xwindow.wait_for_boxes(self.wid, DIALOG_GREY, 2, tolerance=1)
-            self.assertEqual(len(buttons), 2, "the close request shows the dialog")
-            self.assertIsNone(self.process.poll(), "the window stays open")
-            xwindow.click_box(self.wid, buttons[1])
+            _, quit_button = self.open_dialog()
+            xwindow.click_box(self.wid, quit_button)
             self.assertEqual(self.wait_exit(), 0)
             self.assertIsNone(recorded_arguments(app))
             self.assertEqual(prefix.log_lines()[-1].split("] info ", 1)[1], QUIT_RECORD)
 
+    def test_close_requests_show_the_dialog_and_keep_the_window(self):
+        with Prefix() as prefix:
+            self.start(prefix)
+            for _ in range(2):
+                xwindow.close_through_window_manager(self.wid)
+                buttons = xwindow.wait_for_boxes(self.wid, DIALOG_GREY, 2, tolerance=1)
+                self.assertEqual(len(buttons), 2, "the close request shows the dialog")
+                self.assertIsNone(self.process.poll(), "the window stays open")
+            self.assertEqual(xwindow.title(self.wid), "Quarnel")
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]], verbosity=2)
