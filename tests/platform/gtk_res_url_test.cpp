@@ -97,7 +97,9 @@ TEST(Eot, PlainFontFromUncompressedEot) {
   for (const Case& c : cases) {
     const auto sfnt = platform::gtk::SfntFromEot(c.eot);
     EXPECT_EQ(sfnt.has_value(), c.ok);
-    if (sfnt && c.ok) EXPECT_EQ(std::string(*sfnt), font);
+    if (sfnt && c.ok) {
+      EXPECT_EQ(std::string(*sfnt), font);
+    }
   }
 }
 
