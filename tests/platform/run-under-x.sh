@@ -17,23 +17,31 @@ fi
 workdir="$(mktemp -d)"
 xvfb_pid=""
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_x
   rm -rf "$workdir"
 }
 trap cleanup EXIT
 
 # -displayfd makes the server pick a free display and write its number once it
 # accepts connections; reading the fifo waits for exactly that.
-mkfifo "$workdir/displayfd"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$workdir/displayfd" \
-  >"$workdir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 display_number <"$workdir/displayfd" || {
-  echo "Xvfb did not start" >&2
-  cat "$workdir/xvfb.log" >&2
-  exit 1
+start_x() {
+  rm -f "$workdir/displayfd"
+  mkfifo "$workdir/displayfd"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$workdir/displayfd" \
+    >"$workdir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  read -r -t 20 display_number <"$workdir/displayfd" || {
+    echo "Xvfb did not start" >&2
+    cat "$workdir/xvfb.log" >&2
+    exit 1
+  }
+  export DISPLAY=":$display_number"
 }
-export DISPLAY=":$display_number"
+stop_x() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+}
+start_x
 unset WAYLAND_DISPLAY
 export GDK_BACKEND=x11
 # No accessibility bus: nothing here reads it, and it slows every start.
@@ -60,15 +68,27 @@ wm_ready() {
 if ! wm_ready; then
   coproc SPY { exec timeout "$RUN_UNDER_X_TIMEOUT" stdbuf -oL xprop -root -spy; }
   while ! wm_ready; do
-    read -r -u "${SPY[0]}" _ || { echo "window manager did not start" >&2; cat "$RUN_UNDER_X_LOG" >&2; exit 1; }
+    read -r -u "${SPY[0]}" _ || { echo "window manager did not start" >&2; cat "$RUN_UNDER_X_LOG" >&2; : >"$RUN_UNDER_X_WM_FAILED"; exit 1; }
   done
   kill "$SPY_PID" 2>/dev/null || true
 fi
 "$@"
 '
 export RUN_UNDER_X_LOG="$workdir/xfwm4.log"
+export RUN_UNDER_X_WM_FAILED="$workdir/wm-failed"
+# Seldom (about once in a few hundred starts under load) the window manager
+# cannot open the new display; a fresh server is started once more then,
+# before the command has run.
 set +e
 dbus-run-session -- bash -c "$exec_in_session" run-under-x "$@"
 status=$?
+if [ -e "$RUN_UNDER_X_WM_FAILED" ]; then
+  rm -f "$RUN_UNDER_X_WM_FAILED"
+  cat "$workdir/xvfb.log" >&2
+  stop_x
+  start_x
+  dbus-run-session -- bash -c "$exec_in_session" run-under-x "$@"
+  status=$?
+fi
 set -e
 exit $status
