@@ -149,11 +149,7 @@ LRESULT HtmlControl::OnKeyDown(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&) {
 
 // The window stays open: the page shows its close dialog instead.
 LRESULT HtmlControl::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
-  DISPPARAMS noArguments = {nullptr, nullptr, 0, 0};
-  VARIANT result;
-  VariantInit(&result);
-  CallJScript(L"DisplayCloseModal", &noArguments, &result);
-  VariantClear(&result);
+  CallPageFunctionIgnoringResult(L"DisplayCloseModal");
   return 0;
 }
 

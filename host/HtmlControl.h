@@ -90,6 +90,9 @@ class HtmlControl : public ATL::CWindowImpl<HtmlControl, ATL::CWindow, ATL::CWin
   // Runs the page's global function `name`; returns the first failing
   // step's status (E_FAIL for a step that yields no object) or Invoke's.
   HRESULT CallJScript(const wchar_t* name, DISPPARAMS* params, VARIANT* result);
+  // Runs the page's global function `name` with no arguments; its status and
+  // its result are not used (the page may lack the function).
+  void CallPageFunctionIgnoringResult(const wchar_t* name);
 
   // ---- The dispatch part: external object and event sink ----
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;

@@ -168,3 +168,11 @@ HRESULT STDMETHODCALLTYPE HtmlControl::Invoke(DISPID dispId, REFIID, LCID, WORD,
   if (dispId < FirstMethodDispId) return E_NOTIMPL;
   return InvokeMethod(dispId, params, result);
 }
+
+void HtmlControl::CallPageFunctionIgnoringResult(const wchar_t* name) {
+  DISPPARAMS noArguments = {nullptr, nullptr, 0, 0};
+  VARIANT result;
+  VariantInit(&result);
+  CallJScript(name, &noArguments, &result);
+  VariantClear(&result);
+}

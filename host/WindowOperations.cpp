@@ -70,13 +70,7 @@ void HtmlControl::Show(DISPPARAMS* params, VARIANT*) {
 }
 
 // The close request: the page shows its close dialog; the window stays.
-void HtmlControl::Close(DISPPARAMS*, VARIANT*) {
-  DISPPARAMS noArguments = {nullptr, nullptr, 0, 0};
-  VARIANT result;
-  VariantInit(&result);
-  CallJScript(L"DisplayCloseModal", &noArguments, &result);
-  VariantClear(&result);
-}
+void HtmlControl::Close(DISPPARAMS*, VARIANT*) { CallPageFunctionIgnoringResult(L"DisplayCloseModal"); }
 
 void HtmlControl::SetTitle(DISPPARAMS* params, VARIANT*) {
   const wchar_t* title = nullptr;

@@ -5,10 +5,6 @@ VeltroLauncherDlg::VeltroLauncherDlg() : HtmlControl(L"index.html") {
 }
 
 const char* VeltroLauncherDlg::Foo(int, char**) {
-  DISPPARAMS noArguments = {nullptr, nullptr, 0, 0};
-  VARIANT result;
-  VariantInit(&result);
-  CallJScript(L"TestScript", &noArguments, &result);  // the page may lack it
-  VariantClear(&result);
+  CallPageFunctionIgnoringResult(L"TestScript");
   return "ok";
 }
