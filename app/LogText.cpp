@@ -16,10 +16,3 @@ std::string ToLogText(const std::wstring& text) {
   for (wchar_t unit : text) narrow.push_back(NarrowUnit(unit));
   return narrow;
 }
-
-std::string ToLogText(const wchar_t* text) {
-  if (text == nullptr) return std::string();
-  std::string narrow;
-  for (; *text != L'\0'; ++text) narrow.push_back(NarrowUnit(*text));
-  return narrow;
-}

@@ -8,6 +8,3 @@
 // Each UTF-16 unit from 0 to 255 becomes the byte of the same value (ISO 8859-1);
 // a unit above 255 becomes '?'.
 std::string ToLogText(const std::wstring& text);
-
-// Reads up to the terminating NUL; a null pointer gives empty text.
-std::string ToLogText(const wchar_t* text);

@@ -24,7 +24,6 @@ struct NativeWindow {
   GtkWidget* client = nullptr;
 
   FrameExtents frame;
-  bool frameKnown = false;
   // The client size last asked of GTK: a configure event of another size
   // is the user's (or the window manager's) doing.
   int requestedWidth = 0;
@@ -38,8 +37,5 @@ struct NativeWindow {
 // The client area of the window `hwnd` in which its children (and a hosted
 // browser view) are placed; null when there is no such window.
 GtkWidget* ClientWidgetOf(HWND hwnd);
-
-// True once GTK has been initialised successfully (by the first window).
-bool GtkReady();
 
 }  // namespace platform::gtk

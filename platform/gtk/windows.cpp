@@ -170,7 +170,6 @@ gboolean OnProperty(GtkWidget*, GdkEventProperty* event, gpointer data) {
       extents->bottom == old.bottom)
     return FALSE;
   native->frame = *extents;
-  native->frameKnown = true;
   // The outer rectangle is what the program set: keep it, fit the client.
   if (WindowRecord* record = FindWindowRecord(native->hwnd))
     RequestClientGeometry(*native, record->rect);
@@ -416,10 +415,8 @@ class GtkWindowBackend final : public WindowBackend {
     ApplyStyleHints(native, window.style);
     // The outer size is the program's; the frame must be known before the
     // first map to give the client its share.
-    if (const auto extents = RequestFrameExtents(GTK_WINDOW(gtkWindow), kWindowManagerTimeoutMs)) {
+    if (const auto extents = RequestFrameExtents(GTK_WINDOW(gtkWindow), kWindowManagerTimeoutMs))
       native.frame = *extents;
-      native.frameKnown = true;
-    }
     native.signals.emplace_back(gtkWindow, "delete-event", G_CALLBACK(OnDeleteEvent), &native);
     native.signals.emplace_back(gtkWindow, "key-press-event", G_CALLBACK(OnKeyPress), &native);
     native.signals.emplace_back(gtkWindow, "configure-event", G_CALLBACK(OnConfigure), &native);
@@ -439,8 +436,6 @@ GtkWidget* ClientWidgetOf(HWND hwnd) {
   NativeWindow* native = record ? NativeOf(*record) : nullptr;
   return native ? native->client : nullptr;
 }
-
-bool GtkReady() { return g_gtkState == GtkState::Ready; }
 
 }  // namespace platform::gtk
 

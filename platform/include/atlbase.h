@@ -24,7 +24,6 @@ class CComModule {
   HINSTANCE GetModuleInstance() const { return m_instance; }
   LONG Lock() { return ++m_lockCount; }
   LONG Unlock() { return --m_lockCount; }
-  LONG GetLockCount() const { return m_lockCount; }
 
  private:
   HINSTANCE m_instance = nullptr;
@@ -54,11 +53,6 @@ class CComPtr {
     T* old = p;
     p = nullptr;
     if (old) old->Release();
-  }
-  T* Detach() {
-    T* old = p;
-    p = nullptr;
-    return old;
   }
   T** operator&() { return &p; }
   T* operator->() const { return p; }

@@ -91,13 +91,6 @@ WindowRecord* FindWindowRecord(HWND hwnd) {
   return entry ? &entry->record : nullptr;
 }
 
-WindowRecord* FindWindowByNative(const void* native) {
-  if (!native) return nullptr;
-  for (auto& [handle, entry] : detail::Entries())
-    if (entry->record.native == native) return &entry->record;
-  return nullptr;
-}
-
 void ForEachWindow(const std::function<void(WindowRecord&)>& visit) {
   // Collect first: the visitor may create or destroy windows.
   std::vector<HWND> handles;

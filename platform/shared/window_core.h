@@ -16,9 +16,6 @@ namespace platform {
 // stays valid until the window's WM_NCDESTROY has been handled.
 WindowRecord* FindWindowRecord(HWND hwnd);
 
-// The record whose backend object is `native`, or null.
-WindowRecord* FindWindowByNative(const void* native);
-
 // Calls `visit` for every live window, in creation order.
 void ForEachWindow(const std::function<void(WindowRecord&)>& visit);
 

@@ -16,9 +16,6 @@ class ToLogTextCases : public ::testing::TestWithParam<NarrowingCase> {};
 
 TEST_P(ToLogTextCases, KeepsUnitsUpTo255AsBytesAndMarksTheRest) {
   EXPECT_EQ(ToLogText(GetParam().wide), GetParam().narrow);
-  // The pointer form reads up to the first NUL.
-  const std::wstring upToNul = GetParam().wide.substr(0, GetParam().wide.find(L'\0'));
-  EXPECT_EQ(ToLogText(GetParam().wide.c_str()), ToLogText(upToNul));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -32,9 +29,5 @@ INSTANTIATE_TEST_SUITE_P(
         NarrowingCase{"SurrogatePairIsTwoUnits", {wchar_t(0xD83D), wchar_t(0xDE00)}, "??"},
         NarrowingCase{"EmbeddedNul", std::wstring(L"a\0b", 3), std::string("a\0b", 3)}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ToLogText, NullPointerGivesEmptyText) {
-  EXPECT_EQ(ToLogText(static_cast<const wchar_t*>(nullptr)), "");
-}
 
 }  // namespace
