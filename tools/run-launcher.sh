@@ -10,7 +10,8 @@ shift || true
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(dirname "$exe")
 
-flag=$("$build/tools/hostpath" '%SystemDrive%\Quarnel\LauncherNeverRan.flag')
+. "$build/tools/launcher-facts.sh"
+flag=$("$build/tools/hostpath" "%SystemDrive%\\$product_word\\$run_once_flag_name")
 mkdir -p "$(dirname "$flag")"
 : > "$flag"
 
@@ -23,10 +24,10 @@ shot="$build/launcher-screenshot.png"
   set -euo pipefail
   exe=$1; shot=$2; tools=$3; shift 3
   "$exe" "$@" & pid=$!
-  PYTHONPATH="$tools/../tests/e2e" python3 - "$shot" <<"PY"
+  PYTHONPATH="$tools/../tests/e2e" python3 - "$shot" "$pid" <<"PY"
 import sys
 import xwindow
-wid = xwindow.find_window("Quarnel")
+wid = xwindow.find_window(pid=int(sys.argv[2]))
 # The page draws its launch button red once its texts are filled.
 xwindow.wait_for_boxes(wid, (0xFF, 0x3A, 0x1E), 1)
 xwindow.wait_until_still(wid)

@@ -8,10 +8,11 @@ def run(*args, timeout=30):
     return subprocess.run(args, capture_output=True, text=True, timeout=timeout, check=True).stdout
 
 
-def find_window(title, timeout=60):
-    """Waits (on X events, through xdotool's --sync) for a visible window of that title."""
-    out = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % title,
-              timeout=timeout)
+def find_window(title=None, timeout=60, pid=None):
+    """Waits (on X events, through xdotool's --sync) for a visible window of that
+    title, or of that process."""
+    match = ("--pid", str(pid)) if pid is not None else ("--name", "^%s$" % title)
+    out = run("xdotool", "search", "--sync", "--onlyvisible", *match, timeout=timeout)
     return int(out.split()[0])
 
 

@@ -4,15 +4,11 @@ set(posix_test_dir ${CMAKE_CURRENT_LIST_DIR})
 
 # A small .res file compiled the way the executable's resources are.
 set(posix_test_res ${CMAKE_CURRENT_BINARY_DIR}/posix_test_resources.res)
-add_custom_command(
+veltro_add_resources(posix_test_resources
+  RC ${posix_test_dir}/posix_data/resources.rc
   OUTPUT ${posix_test_res}
-  COMMAND i686-w64-mingw32-windres --preprocessor=cpp -I ${posix_test_dir}/posix_data
-          -J rc -O res ${posix_test_dir}/posix_data/resources.rc ${posix_test_res}
-  WORKING_DIRECTORY ${posix_test_dir}/posix_data
-  DEPENDS ${posix_test_dir}/posix_data/resources.rc ${posix_test_dir}/posix_data/a.js
-          ${posix_test_dir}/posix_data/index.html
-  VERBATIM)
-add_custom_target(posix_test_resources DEPENDS ${posix_test_res})
+  INCLUDE_DIRS ${posix_test_dir}/posix_data
+  DEPENDS ${posix_test_dir}/posix_data/a.js ${posix_test_dir}/posix_data/index.html)
 
 add_executable(platform_posix_tests
   ${posix_test_dir}/posix_test_support.cpp
