@@ -39,23 +39,13 @@ add_executable(platform_gtk_display_tests ${gtk_test_dir}/gtk_browser_test.cpp $
 set(gtk_backend_libs "$<LINK_GROUP:RESCAN,platform_gtk,platform_shared>")
 target_link_libraries(platform_gtk_display_tests PRIVATE ${gtk_backend_libs} GTest::gtest_main)
 
-set(gtk_display_cases
-  PageSetsTitleAndShowsCentredOuterFrame
-  WindowManagerCloseSendsWmCloseAndPageCloseFunctionRuns
-  HostCallsPageFunctionsByName
-  ExternalCallsArriveInOrderWithVariantTypes
-  PromiseSettlesWithResultAndFailuresReject
-  EotOnlyFaceRenders
-  ResServesOnlyThisModulesResources
-  KeyPressQueuesKeyDownWithVirtualKey
-  MaximiseIsAllowedForTheRequestAndRestores
-  ResizeByAnotherClientSendsWmSizing)
-foreach(case ${gtk_display_cases})
-  add_test(NAME GtkBrowserTest.${case}
-           COMMAND ${gtk_test_dir}/run-under-x.sh $<TARGET_FILE:platform_gtk_display_tests>
-                   --gtest_filter=GtkBrowserTest.${case})
-  set_tests_properties(GtkBrowserTest.${case} PROPERTIES LABELS display TIMEOUT 60)
-endforeach()
+# Every test runs alone on its own X server: the wrapper is the emulator of
+# both the listing and each test. Listed when the tests run, so that building
+# needs no X server.
+set_target_properties(platform_gtk_display_tests PROPERTIES
+  CROSSCOMPILING_EMULATOR ${gtk_test_dir}/run-under-x.sh)
+gtest_discover_tests(platform_gtk_display_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS display TIMEOUT 60)
 
 add_executable(platform_gtk_tests ${gtk_test_dir}/gtk_res_url_test.cpp
                                   ${gtk_test_dir}/gtk_no_display_test.cpp)
