@@ -7,8 +7,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 bash "$here/tools/install-deps.sh"
-build="$here/build"
-cmake -S "$here" -B "$build" -G Ninja >/dev/null
+# The program as a user gets it, in a folder of its own: the test command's
+# build sends the log records to a receiver of the tests. The settings that
+# the tests change are reset here, so an earlier configuration cannot stay.
+build="$here/build-run"
+cmake -S "$here" -B "$build" -G Ninja -DVELTRO_SYSLOG_HOST= -DVELTRO_TESTS=OFF \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 4)"
 
 exec "$here/tools/run-launcher.sh" "$build/VeltroLauncher" "$@"
