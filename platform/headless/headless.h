@@ -1,7 +1,7 @@
 // The display-less window backend, for unit tests: windows are records, the
-// desktop and the cursor are what the test says, and the browser control is
-// a scripted object whose page functions the test defines and whose calls on
-// `external` the test makes.
+// desktop and the cursor are what the test says, and the browser control
+// (the common one) shows a scripted page whose functions the test defines
+// and whose calls on `external` the test makes.
 #pragma once
 
 #include <atlbase.h>

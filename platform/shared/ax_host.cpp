@@ -45,7 +45,7 @@ class AxHost final : public platform::ComObject<IAxWinHostWindow> {
     CloseControl();
     RECT client = {};
     GetClientRect(m_hwnd, &client);
-    m_control.Attach(NewBrowserControl(m_hwnd, client, name, m_external));
+    m_control = NewBrowserControl(m_hwnd, client, name, m_external);
     if (!m_control) return E_FAIL;
     if (control) {
       *control = m_control->GetUnknown();

@@ -50,10 +50,9 @@ class BrowserControl : public IUnknown {
 
 // Creates a browser control inside the window `host` over `clientRect`,
 // offering `external` (may be null) to the page as its external object,
-// and starts navigating to `url`. Returns the control holding one
-// reference, which the caller owns, or null when the backend has no engine
-// for it.
-BrowserControl* NewBrowserControl(HWND host, const RECT& clientRect, const std::wstring& url,
+// and starts navigating to `url`. Null when the backend has no engine for
+// it.
+ATL::CComPtr<BrowserControl> NewBrowserControl(HWND host, const RECT& clientRect, const std::wstring& url,
                                   IDispatch* external);
 
 // The host window procedure (for tests and backends that need to recognise

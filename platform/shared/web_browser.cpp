@@ -138,12 +138,12 @@ class WebBrowser final : public BrowserControl,
 
 }  // namespace
 
-BrowserControl* NewBrowserControl(HWND host, const RECT& clientRect, const std::wstring& url,
-                                  IDispatch* external) {
-  auto* control = new WebBrowser();
-  if (control->Start(host, clientRect, url, external)) return control;
-  control->Release();
-  return nullptr;
+ATL::CComPtr<BrowserControl> NewBrowserControl(HWND host, const RECT& clientRect,
+                                               const std::wstring& url, IDispatch* external) {
+  ATL::CComPtr<WebBrowser> control;
+  control.Attach(new WebBrowser());
+  if (!control->Start(host, clientRect, url, external)) return {};
+  return ATL::CComPtr<BrowserControl>(control.p);
 }
 
 }  // namespace platform
