@@ -1,14 +1,8 @@
-// The web browser control stand-in: a WebKitWebView in the host window,
-// with the COM face the program uses (IWebBrowser2, the document and its
-// script, the event connection point, in-place activation).
-#include <exdisp.h>
-#include <mshtml.h>
-#include <ocidl.h>
-
-#include <map>
+// The web browser control's engine on GTK: a WebKitWebView in the host
+// window, under the control's common COM face (platform/shared).
 #include <memory>
 
-#include "ax_host.h"
+#include "browser_engine.h"
 #include "external_bridge.h"
 #include "gobject_ptr.h"
 #include "native_window.h"
@@ -17,89 +11,13 @@
 #include "res_url.h"
 #include "text.h"
 #include "web_context.h"
-#include "com_object.h"
 
 namespace platform::gtk {
 namespace {
 
-template <class T>
-HRESULT Hand(T* object, void** out) {
-  *out = object;
-  object->AddRef();
-  return S_OK;
-}
-
-// DWebBrowserEvents2 subscriptions. The control raises no events: the host
-// answers each with E_NOTIMPL anyway, leaving every default in place.
-class EventsConnectionPoint final : public platform::ComObject<IConnectionPoint> {
+class WebViewEngine final : public BrowserEngine {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IConnectionPoint) return Hand(this, object);
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
-    if (!sink || !cookie) return E_POINTER;
-    IDispatch* dispatch = nullptr;
-    if (FAILED(sink->QueryInterface(DIID_DWebBrowserEvents2, reinterpret_cast<void**>(&dispatch))) &&
-        FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))))
-      return CONNECT_E_NOCONNECTION;
-    *cookie = ++m_lastCookie;
-    m_sinks[*cookie] = dispatch;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override {
-    auto it = m_sinks.find(cookie);
-    if (it == m_sinks.end()) return CONNECT_E_NOCONNECTION;
-    IDispatch* sink = it->second;
-    m_sinks.erase(it);
-    sink->Release();
-    return S_OK;
-  }
-  // The control goes: subscriptions end with it.
-  void DropAll() {
-    auto sinks = std::move(m_sinks);
-    m_sinks.clear();
-    for (auto& entry : sinks) entry.second->Release();
-  }
-
- private:
-  ~EventsConnectionPoint() { DropAll(); }
-  DWORD m_lastCookie = 0;
-  std::map<DWORD, IDispatch*> m_sinks;
-};
-
-class WebBrowser;
-
-// The loaded document, as far as the host uses it: its script object.
-class HtmlDocument final : public platform::ComObject<platform::NamelessDispatch<IHTMLDocument2>> {
- public:
-  explicit HtmlDocument(IDispatch* script) : m_script(script) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IHTMLDocument2)
-      return Hand(static_cast<IHTMLDocument2*>(this), object);
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE get_Script(IDispatch** script) override {
-    if (!script) return E_POINTER;
-    return Hand(m_script, reinterpret_cast<void**>(script));
-  }
-
- private:
-  ~HtmlDocument() { m_script->Release(); }
-  IDispatch* m_script;
-};
-
-class WebBrowser final : public BrowserControl,
-                         public platform::NamelessDispatch<IWebBrowser2>,
-                         public IConnectionPointContainer,
-                         public IOleInPlaceActiveObject {
- public:
-  WebBrowser(GtkWidget* hostClient, const RECT& clientRect, const std::wstring& url,
-             IDispatch* external)
+  WebViewEngine(GtkWidget* hostClient, const RECT& clientRect)
       : m_hostClient(hostClient) {
     auto manager = GObjectPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
     AddUserScript(manager.get(), kExternalScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
@@ -113,18 +31,17 @@ class WebBrowser final : public BrowserControl,
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(m_view.get()),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     m_bridge = std::make_unique<ExternalBridge>(m_manager.get(), m_view.get());
-    m_bridge->SetExternal(external);
     m_policy = SignalConnection(view, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
-    m_connectionPoint = new EventsConnectionPoint();
 
     gtk_layout_put(GTK_LAYOUT(m_hostClient), view, 0, 0);
     SetBounds(clientRect);
     gtk_widget_show(view);
-    webkit_web_view_load_uri(m_view.get(), WideToUtf8(url).c_str());
   }
+  ~WebViewEngine() override { Close(); }
 
-  // ---- BrowserControl ----
-  IUnknown* GetUnknown() override { return static_cast<IWebBrowser2*>(this); }
+  void Load(const std::wstring& url) override {
+    if (m_view) webkit_web_view_load_uri(m_view.get(), WideToUtf8(url).c_str());
+  }
   void SetExternal(IDispatch* external) override {
     if (m_bridge) m_bridge->SetExternal(external);
   }
@@ -140,68 +57,31 @@ class WebBrowser final : public BrowserControl,
     if (m_bridge) m_bridge->Close();
     m_bridge.reset();
     m_policy.Disconnect();
-    if (m_connectionPoint) {
-      m_connectionPoint->DropAll();
-      m_connectionPoint->Release();
-      m_connectionPoint = nullptr;
-    }
     if (m_view) gtk_widget_destroy(GTK_WIDGET(m_view.get()));
     m_view.reset();
     m_manager.reset();
     m_savedDropTargets.reset();
   }
 
-  // ---- IUnknown ----
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWebBrowser2)
-      return Hand(static_cast<IWebBrowser2*>(this), object);
-    if (riid == IID_IConnectionPointContainer)
-      return Hand(static_cast<IConnectionPointContainer*>(this), object);
-    if (riid == IID_IOleInPlaceActiveObject)
-      return Hand(static_cast<IOleInPlaceActiveObject*>(this), object);
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG refs = --m_refs;
-    if (refs == 0) delete this;
-    return refs;
-  }
-
-  // ---- IWebBrowser2 ----
-  HRESULT STDMETHODCALLTYPE get_Document(IDispatch** document) override {
-    if (!document) return E_POINTER;
-    *document = nullptr;
-    if (!m_view) return E_FAIL;
-    // The script object reaches the view through this control, which it
-    // keeps alive.
-    IDispatch* script = NewPageScript([self = this]() { return self->CurrentView(); });
-    auto* doc = new HtmlDocument(new ScriptKeepingControl(script, this));
-    script->Release();
-    *document = static_cast<IHTMLDocument2*>(doc);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_LocationURL(BSTR* url) override {
-    if (!url) return E_POINTER;
+  std::wstring LocationUrl() override {
     const char* uri = m_view ? webkit_web_view_get_uri(m_view.get()) : nullptr;
-    const std::wstring text = Utf8ToWide(uri ? uri : "");
-    *url = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return S_OK;
+    return Utf8ToWide(uri ? uri : "");
   }
-  HRESULT STDMETHODCALLTYPE get_RegisterAsDropTarget(VARIANT_BOOL* value) override {
-    if (!value) return E_POINTER;
-    *value = m_dropTarget ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+  HRESULT FindPageFunction(const std::wstring& name) override {
+    return m_view ? gtk::FindPageFunction(m_view.get(), name) : E_FAIL;
   }
-  // FALSE: nothing dropped on the view is opened. GTK stops offering the
+  HRESULT CallPageFunction(const std::wstring& name, DISPPARAMS* params, VARIANT* result) override {
+    return m_view ? gtk::CallPageFunction(m_view.get(), name, params, result) : E_FAIL;
+  }
+  // WebKit receives its keys through GTK itself; nothing is left to translate.
+  bool TranslateAccelerator(const MSG&) override { return false; }
+
+  // Off: nothing dropped on the view is opened. GTK stops offering the
   // view as a drop site; the navigation policy refuses other pages anyway.
-  HRESULT STDMETHODCALLTYPE put_RegisterAsDropTarget(VARIANT_BOOL value) override {
-    const bool on = value != VARIANT_FALSE;
+  void SetDropTarget(bool on) override {
     if (!m_view || on == m_dropTarget) {
       m_dropTarget = on;
-      return S_OK;
+      return;
     }
     GtkWidget* view = GTK_WIDGET(m_view.get());
     if (!on) {
@@ -215,65 +95,12 @@ class WebBrowser final : public BrowserControl,
       if (m_savedDropTargets) gtk_drag_dest_set_target_list(view, m_savedDropTargets.get());
     }
     m_dropTarget = on;
-    return S_OK;
   }
-
-  // ---- IConnectionPointContainer ----
-  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** point) override {
-    if (!point) return E_POINTER;
-    *point = nullptr;
-    if (riid != DIID_DWebBrowserEvents2 || !m_connectionPoint) return CONNECT_E_NOCONNECTION;
-    return Hand(static_cast<IConnectionPoint*>(m_connectionPoint), reinterpret_cast<void**>(point));
-  }
-
-  // ---- IOleInPlaceActiveObject ----
-  // WebKit receives its keys through GTK itself; nothing is left to translate.
-  HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG) override { return S_FALSE; }
-
-  WebKitWebView* CurrentView() const { return m_view.get(); }
 
  private:
-  // Keeps the control (hence its view) reachable for as long as the page's
-  // script object lives.
-  class ScriptKeepingControl final : public platform::ComObject<IDispatch> {
-   public:
-    ScriptKeepingControl(IDispatch* script, WebBrowser* control) : m_script(script), m_control(control) {
-      m_script->AddRef();
-      m_control->AddRef();
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-      if (!object) return E_POINTER;
-      if (riid == IID_IUnknown || riid == IID_IDispatch) return Hand(this, object);
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return m_script->GetTypeInfoCount(n); }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override {
-      return m_script->GetTypeInfo(i, l, t);
-    }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid,
-                                            DISPID* ids) override {
-      return m_script->GetIDsOfNames(riid, names, count, lcid, ids);
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO* e, UINT* a) override {
-      return m_script->Invoke(id, riid, lcid, flags, params, result, e, a);
-    }
-
-   private:
-    ~ScriptKeepingControl() {
-      m_script->Release();
-      m_control->Release();
-    }
-    IDispatch* m_script;
-    WebBrowser* m_control;
-  };
-
   struct TargetListUnref {
     void operator()(GtkTargetList* list) const { gtk_target_list_unref(list); }
   };
-
-  ~WebBrowser() { Close(); }
 
   static void AddUserScript(WebKitUserContentManager* manager, const char* source,
                             WebKitUserScriptInjectionTime when) {
@@ -300,24 +127,21 @@ class WebBrowser final : public BrowserControl,
     return TRUE;
   }
 
-  ULONG m_refs = 1;
   GtkWidget* m_hostClient;
   GObjectPtr<WebKitWebView> m_view;
   GObjectPtr<WebKitUserContentManager> m_manager;
   std::unique_ptr<ExternalBridge> m_bridge;
   SignalConnection m_policy;
-  EventsConnectionPoint* m_connectionPoint = nullptr;
   bool m_dropTarget = true;
   std::unique_ptr<GtkTargetList, TargetListUnref> m_savedDropTargets;
 };
 
-class GtkBrowserFactory final : public BrowserControlFactory {
+class WebViewEngineFactory final : public BrowserEngineFactory {
  public:
-  BrowserControl* CreateBrowser(HWND host, const RECT& clientRect, const std::wstring& url,
-                                IDispatch* external) override {
+  std::unique_ptr<BrowserEngine> CreateEngine(HWND host, const RECT& clientRect, BrowserSite&) override {
     GtkWidget* client = ClientWidgetOf(host);
     if (!client) return nullptr;
-    return new WebBrowser(client, clientRect, url, external);
+    return std::make_unique<WebViewEngine>(client, clientRect);
   }
 };
 
@@ -325,7 +149,7 @@ class GtkBrowserFactory final : public BrowserControlFactory {
 
 }  // namespace platform::gtk
 
-platform::BrowserControlFactory& platform::BrowserFactory() {
-  static gtk::GtkBrowserFactory factory;
+platform::BrowserEngineFactory& platform::BrowserEngines() {
+  static gtk::WebViewEngineFactory factory;
   return factory;
 }

@@ -1,4 +1,4 @@
-// Backend() and BrowserFactory() of the executable: the GTK and WebKit
+// Backend() and BrowserEngines() of the executable: the GTK and WebKit
 // backend lives in a module beside the executable, loaded when a window is
 // first needed. A start that never opens a window (the run-once flag rule)
 // thus never pays for loading the toolkit and the web engine.
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ax_host.h"
+#include "browser_engine.h"
 #include "window_backend.h"
 
 namespace {
@@ -34,16 +34,16 @@ class UnavailableBackend final : public platform::WindowBackend {
   void WaitForMessages() override {}
 };
 
-class UnavailableFactory final : public platform::BrowserControlFactory {
+class UnavailableFactory final : public platform::BrowserEngineFactory {
  public:
-  platform::BrowserControl* CreateBrowser(HWND, const RECT&, const std::wstring&, IDispatch*) override {
+  std::unique_ptr<platform::BrowserEngine> CreateEngine(HWND, const RECT&, platform::BrowserSite&) override {
     return nullptr;
   }
 };
 
 struct LoadedBackend {
   platform::WindowBackend* windows;
-  platform::BrowserControlFactory* browsers;
+  platform::BrowserEngineFactory* browsers;
 };
 
 std::string ExecutableFolder() {
@@ -62,7 +62,7 @@ LoadedBackend Load() {
   // Never unloaded: GTK and WebKit cannot be torn down within a process.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   using WindowsEntry = platform::WindowBackend* (*)();
-  using BrowsersEntry = platform::BrowserControlFactory* (*)();
+  using BrowsersEntry = platform::BrowserEngineFactory* (*)();
   auto windows = module ? reinterpret_cast<WindowsEntry>(dlsym(module, "platform_gtk_window_backend")) : nullptr;
   auto browsers = module ? reinterpret_cast<BrowsersEntry>(dlsym(module, "platform_gtk_browser_factory")) : nullptr;
   if (!windows || !browsers) {
@@ -81,4 +81,4 @@ const LoadedBackend& Loaded() {
 
 platform::WindowBackend& platform::Backend() { return *Loaded().windows; }
 
-platform::BrowserControlFactory& platform::BrowserFactory() { return *Loaded().browsers; }
+platform::BrowserEngineFactory& platform::BrowserEngines() { return *Loaded().browsers; }

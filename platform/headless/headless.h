@@ -1,9 +1,10 @@
 // The display-less window backend, for unit tests: windows are records, the
-// desktop and the cursor are what the test says, and the browser control is
-// a scripted object whose page functions the test defines and whose calls on
-// `external` the test makes.
+// desktop and the cursor are what the test says, and the browser control
+// (the common one) shows a scripted page whose functions the test defines
+// and whose calls on `external` the test makes.
 #pragma once
 
+#include <atlbase.h>
 #include <exdisp.h>
 #include <ole2.h>
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "browser_engine.h"
 #include "window_backend.h"
 
 namespace platform::headless {
@@ -81,8 +83,9 @@ class Browser {
   const RECT& Bounds() const { return m_bounds; }
   // Every put_RegisterAsDropTarget value, in order.
   const std::vector<VARIANT_BOOL>& DropTargetPuts() const { return m_dropTargetPuts; }
-  // Sinks advised on the DWebBrowserEvents2 connection point, in order.
-  const std::vector<IUnknown*>& EventSinks() const { return m_eventSinks; }
+  // The DWebBrowserEvents2 faces of the sinks advised on the control's
+  // connection point now, oldest first (none once the control is closed).
+  std::vector<IUnknown*> EventSinks() const;
   // Messages passed to IOleInPlaceActiveObject::TranslateAccelerator.
   const std::vector<MSG>& Accelerators() const { return m_accelerators; }
   int FocusCount() const { return m_focusCount; }
@@ -99,17 +102,20 @@ class Browser {
   // caller's.
   HRESULT CallExternalVariants(const std::wstring& name, std::vector<VARIANT> args,
                                VARIANT* result = nullptr);
+  // Raises the DWebBrowserEvents2 event `id` as the web engine reports one:
+  // Invoke on every advised sink.
+  void RaiseEvent(DISPID id, DISPPARAMS* params = nullptr);
 
  protected:
   Browser() = default;
   ~Browser() = default;
 
   HWND m_host = nullptr;
+  BrowserSite* m_site = nullptr;  // the control, which lives as long as this record
   std::wstring m_url;
-  IDispatch* m_external = nullptr;
+  ATL::CComPtr<IDispatch> m_external;
   RECT m_bounds = {0, 0, 0, 0};
   std::vector<VARIANT_BOOL> m_dropTargetPuts;
-  std::vector<IUnknown*> m_eventSinks;
   std::vector<MSG> m_accelerators;
   int m_focusCount = 0;
   bool m_closed = false;

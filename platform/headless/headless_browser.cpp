@@ -1,15 +1,13 @@
-// The scripted browser control of the headless backend: the COM surface the
-// host relies on (IWebBrowser2, the DWebBrowserEvents2 connection point,
-// IOleInPlaceActiveObject, the document's script object), with every call
-// recorded for the test and the page's functions supplied by the test.
-#include <exdisp.h>
-#include <mshtml.h>
-#include <ocidl.h>
+// The scripted engine of the headless backend, under the control's common
+// COM face: every call is recorded for the test, and the page's functions
+// are the ones the test defines.
+#include <atlbase.h>
 
-#include "ax_host.h"
+#include <utility>
+
+#include "browser_engine.h"
 #include "headless.h"
 #include "headless_state.h"
-#include "com_object.h"
 
 namespace platform::headless {
 
@@ -17,203 +15,65 @@ namespace {
 
 using detail::TheState;
 
-// The page's global script object: its names are the functions the test
-// defined, looked up at call time.
-class ScriptObject final : public platform::ComObject<IDispatch> {
+const PageFunction* FindFunction(const std::wstring& name) {
+  for (const auto& entry : TheState().pageFunctions)
+    if (entry.first == name) return &entry.second;
+  return nullptr;
+}
+
+class ScriptedEngine final : public Browser, public BrowserEngine {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
-                                          DISPID* ids) override {
-    if (!names || !ids || count == 0) return E_INVALIDARG;
-    const auto& functions = TheState().pageFunctions;
-    for (size_t i = 0; i < functions.size(); ++i) {
-      if (names[0] && functions[i].first == names[0]) {
-        ids[0] = static_cast<DISPID>(i + 1);
-        return S_OK;
-      }
-    }
-    ids[0] = DISPID_UNKNOWN;
-    return DISP_E_UNKNOWNNAME;
-  }
-
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
-                                   VARIANT* result, EXCEPINFO*, UINT*) override {
-    const auto& functions = TheState().pageFunctions;
-    if (id < 1 || static_cast<size_t>(id) > functions.size()) return DISP_E_MEMBERNOTFOUND;
-    PageFunction function = functions[id - 1].second;  // the page may define more meanwhile
-    return function ? function(params, result) : S_OK;
-  }
-
- private:
-  ~ScriptObject() = default;
-};
-
-class ScriptDocument final : public platform::ComObject<platform::NamelessDispatch<IHTMLDocument2>> {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IHTMLDocument2) {
-      *object = static_cast<IHTMLDocument2*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-
-  HRESULT STDMETHODCALLTYPE get_Script(IDispatch** script) override {
-    if (!script) return E_POINTER;
-    *script = new ScriptObject();
-    return S_OK;
-  }
-
- private:
-  ~ScriptDocument() = default;
-};
-
-class ScriptedBrowser final : public Browser,
-                              public BrowserControl,
-                              public platform::NamelessDispatch<IWebBrowser2>,
-                              public IConnectionPointContainer,
-                              public IConnectionPoint,
-                              public IOleInPlaceActiveObject {
- public:
-  ScriptedBrowser(HWND host, const RECT& rect, const std::wstring& url, IDispatch* external) {
+  ScriptedEngine(HWND host, const RECT& rect, BrowserSite& site) {
     m_host = host;
     m_bounds = rect;
-    m_url = url;
-    SetExternal(external);
+    m_site = &site;
   }
 
-  // ---- IUnknown (one for every interface) ----
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWebBrowser2)
-      *object = static_cast<IWebBrowser2*>(this);
-    else if (riid == IID_IConnectionPointContainer)
-      *object = static_cast<IConnectionPointContainer*>(this);
-    else if (riid == IID_IOleInPlaceActiveObject)
-      *object = static_cast<IOleInPlaceActiveObject*>(this);
-    else
-      *object = nullptr;
-    if (!*object) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG refs = --m_refs;
-    if (refs == 0) delete this;
-    return refs;
-  }
-
-  // ---- BrowserControl ----
-  IUnknown* GetUnknown() override { return static_cast<IWebBrowser2*>(this); }
-  void SetExternal(IDispatch* external) override {
-    if (external) external->AddRef();
-    if (m_external) m_external->Release();
-    m_external = external;
-  }
+  void Load(const std::wstring& url) override { m_url = url; }
+  void SetExternal(IDispatch* external) override { m_external = external; }
   void SetBounds(const RECT& clientRect) override { m_bounds = clientRect; }
   void Focus() override { ++m_focusCount; }
+  void SetDropTarget(bool on) override { m_dropTargetPuts.push_back(on ? VARIANT_TRUE : VARIANT_FALSE); }
+  std::wstring LocationUrl() override { return m_url; }
+  HRESULT FindPageFunction(const std::wstring& name) override {
+    return FindFunction(name) ? S_OK : DISP_E_UNKNOWNNAME;
+  }
+  HRESULT CallPageFunction(const std::wstring& name, DISPPARAMS* params, VARIANT* result) override {
+    const PageFunction* found = FindFunction(name);
+    if (!found) return DISP_E_EXCEPTION;  // as a script engine throws for a missing function
+    PageFunction function = *found;  // the page may define more meanwhile
+    return function ? function(params, result) : S_OK;
+  }
+  bool TranslateAccelerator(const MSG& msg) override {
+    m_accelerators.push_back(msg);
+    return false;  // no key is an accelerator of this page
+  }
   void Close() override {
-    if (m_closed) return;
     m_closed = true;
-    SetExternal(nullptr);
-    for (IUnknown* sink : m_heldSinks)
-      if (sink) sink->Release();
-    m_heldSinks.clear();
+    m_external.Release();
   }
-
-  // ---- IWebBrowser2 ----
-  HRESULT STDMETHODCALLTYPE get_Document(IDispatch** document) override {
-    if (!document) return E_POINTER;
-    *document = nullptr;
-    if (m_closed) return E_FAIL;
-    *document = new ScriptDocument();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_LocationURL(BSTR* url) override {
-    if (!url) return E_POINTER;
-    *url = SysAllocString(m_url.c_str());
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_RegisterAsDropTarget(VARIANT_BOOL* value) override {
-    if (!value) return E_POINTER;
-    *value = m_dropTargetPuts.empty() ? VARIANT_TRUE : m_dropTargetPuts.back();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_RegisterAsDropTarget(VARIANT_BOOL value) override {
-    m_dropTargetPuts.push_back(value);
-    return S_OK;
-  }
-
-  // ---- IConnectionPointContainer / IConnectionPoint: DWebBrowserEvents2 ----
-  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** point) override {
-    if (!point) return E_POINTER;
-    *point = nullptr;
-    if (riid != DIID_DWebBrowserEvents2) return CONNECT_E_NOCONNECTION;
-    *point = static_cast<IConnectionPoint*>(this);
-    AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
-    if (!sink || !cookie) return E_POINTER;
-    sink->AddRef();
-    m_heldSinks.push_back(sink);
-    m_eventSinks.push_back(sink);
-    *cookie = static_cast<DWORD>(m_heldSinks.size());
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override {
-    if (cookie == 0 || cookie > m_heldSinks.size() || !m_heldSinks[cookie - 1])
-      return CONNECT_E_NOCONNECTION;
-    m_heldSinks[cookie - 1]->Release();
-    m_heldSinks[cookie - 1] = nullptr;
-    return S_OK;
-  }
-
-  // ---- IOleInPlaceActiveObject ----
-  HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG msg) override {
-    if (msg) m_accelerators.push_back(*msg);
-    return S_FALSE;  // no key is an accelerator of this page
-  }
-
-  bool IsClosed() const { return m_closed; }
-
- private:
-  ~ScriptedBrowser() { Close(); }
-
-  ULONG m_refs = 1;
-  std::vector<IUnknown*> m_heldSinks;  // null where unadvised
 };
 
-std::vector<ScriptedBrowser*>& KeptBrowsers() {
-  static std::vector<ScriptedBrowser*> browsers;
+// Each created browser, with the control it is the engine of: kept alive for
+// the test until Reset.
+struct KeptBrowser {
+  ATL::CComPtr<IUnknown> control;
+  ScriptedEngine* engine;
+};
+
+std::vector<KeptBrowser>& KeptBrowsers() {
+  static std::vector<KeptBrowser> browsers;
   return browsers;
 }
 
-class HeadlessBrowserFactory final : public BrowserControlFactory {
+class ScriptedEngineFactory final : public BrowserEngineFactory {
  public:
-  BrowserControl* CreateBrowser(HWND host, const RECT& clientRect, const std::wstring& url,
-                                IDispatch* external) override {
+  std::unique_ptr<BrowserEngine> CreateEngine(HWND host, const RECT& clientRect,
+                                              BrowserSite& site) override {
     if (TheState().browserCreationFails) return nullptr;
-    auto* browser = new ScriptedBrowser(host, clientRect, url, external);
-    browser->AddRef();  // the test's reference, until Reset
-    KeptBrowsers().push_back(browser);
-    return browser;
+    auto engine = std::make_unique<ScriptedEngine>(host, clientRect, site);
+    KeptBrowsers().push_back({ATL::CComPtr<IUnknown>(site.ControlUnknown()), engine.get()});
+    return engine;
   }
 };
 
@@ -243,7 +103,8 @@ VARIANT ToVariant(const ScriptValue& value) {
 namespace detail {
 
 void ForgetBrowsers() {
-  for (ScriptedBrowser* browser : KeptBrowsers()) browser->Release();
+  // A control's release may reach the list: it is emptied first.
+  auto browsers = std::move(KeptBrowsers());
   KeptBrowsers().clear();
 }
 
@@ -252,8 +113,7 @@ void ForgetBrowsers() {
 HRESULT Browser::CallExternalVariants(const std::wstring& name, std::vector<VARIANT> args,
                                       VARIANT* result) {
   if (!m_external || m_closed) return E_FAIL;
-  IDispatch* external = m_external;
-  external->AddRef();  // a call may close the control
+  ATL::CComPtr<IDispatch> external = m_external;  // a call may close the control
   std::wstring nameCopy = name;
   LPOLESTR names[1] = {nameCopy.data()};
   DISPID id = DISPID_UNKNOWN;
@@ -265,7 +125,6 @@ HRESULT Browser::CallExternalVariants(const std::wstring& name, std::vector<VARI
     hr = external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result,
                           nullptr, nullptr);
   }
-  external->Release();
   return hr;
 }
 
@@ -288,17 +147,26 @@ void DefinePageFunction(const std::wstring& name, PageFunction function) {
   TheState().pageFunctions.emplace_back(name, std::move(function));
 }
 
-std::vector<Browser*> Browsers() {
-  return std::vector<Browser*>(KeptBrowsers().begin(), KeptBrowsers().end());
+std::vector<IUnknown*> Browser::EventSinks() const {
+  const std::vector<IDispatch*> sinks = m_site->EventSinks();
+  return std::vector<IUnknown*>(sinks.begin(), sinks.end());
 }
 
-Browser* LastBrowser() { return KeptBrowsers().empty() ? nullptr : KeptBrowsers().back(); }
+void Browser::RaiseEvent(DISPID id, DISPPARAMS* params) { m_site->RaiseEvent(id, params); }
+
+std::vector<Browser*> Browsers() {
+  std::vector<Browser*> browsers;
+  for (const KeptBrowser& kept : KeptBrowsers()) browsers.push_back(kept.engine);
+  return browsers;
+}
+
+Browser* LastBrowser() { return KeptBrowsers().empty() ? nullptr : KeptBrowsers().back().engine; }
 
 void SetBrowserCreationFails(bool fails) { TheState().browserCreationFails = fails; }
 
 }  // namespace platform::headless
 
-platform::BrowserControlFactory& platform::BrowserFactory() {
-  static headless::HeadlessBrowserFactory factory;
+platform::BrowserEngineFactory& platform::BrowserEngines() {
+  static headless::ScriptedEngineFactory factory;
   return factory;
 }

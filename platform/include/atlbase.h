@@ -42,6 +42,7 @@ class CComPtr {
     if (p) p->AddRef();
   }
   CComPtr(const CComPtr& other) : CComPtr(other.p) {}
+  CComPtr(CComPtr&& other) noexcept : p(other.p) { other.p = nullptr; }
   ~CComPtr() { Release(); }
   CComPtr& operator=(const CComPtr& other) {
     if (other.p) other.p->AddRef();
@@ -49,10 +50,30 @@ class CComPtr {
     p = other.p;
     return *this;
   }
+  // The old object is released last: its release may reach this pointer.
+  CComPtr& operator=(CComPtr&& other) noexcept {
+    T* old = p;
+    p = other.p;
+    other.p = nullptr;
+    if (old) old->Release();
+    return *this;
+  }
   void Release() {
     T* old = p;
     p = nullptr;
     if (old) old->Release();
+  }
+  // Takes over a reference the caller owns (an object born with one).
+  void Attach(T* object) {
+    Release();
+    p = object;
+  }
+  // Hands out a reference of the caller's own.
+  HRESULT CopyTo(T** out) const {
+    if (!out) return E_POINTER;
+    *out = p;
+    if (p) p->AddRef();
+    return S_OK;
   }
   T** operator&() { return &p; }
   T* operator->() const { return p; }

@@ -62,22 +62,17 @@ class CAxWindow : public CWindow {
     return control ? control->QueryInterface(riid, object) : E_FAIL;
   }
   HRESULT SetExternalDispatch(IDispatch* external) {
-    IAxWinHostWindow* host = nullptr;
+    CComPtr<IAxWinHostWindow> host;
     HRESULT hr = QueryHost(IID_IAxWinHostWindow, reinterpret_cast<void**>(&host));
     if (FAILED(hr)) return hr;
-    hr = host->SetExternalDispatch(external);
-    host->Release();
-    return hr;
+    return host->SetExternalDispatch(external);
   }
   HRESULT CreateControlEx(LPCOLESTR name, IStream* stream = nullptr, IUnknown** control = nullptr,
                           IUnknown** sink = nullptr) {
-    IAxWinHostWindow* host = nullptr;
+    CComPtr<IAxWinHostWindow> host;
     HRESULT hr = QueryHost(IID_IAxWinHostWindow, reinterpret_cast<void**>(&host));
     if (FAILED(hr)) return hr;
-    hr = host->CreateControlEx(name, m_hWnd, stream, control, IID_NULL,
-                               sink ? *sink : nullptr);
-    host->Release();
-    return hr;
+    return host->CreateControlEx(name, m_hWnd, stream, control, IID_NULL, sink ? *sink : nullptr);
   }
 };
 

@@ -1,7 +1,11 @@
 // The control host: host object, window procedure and AtlAxWinInit.
 #include "ax_host.h"
 
+#include <atlbase.h>
+
 #include <unordered_map>
+#include <utility>
+
 #include "com_object.h"
 
 namespace platform {
@@ -41,7 +45,7 @@ class AxHost final : public platform::ComObject<IAxWinHostWindow> {
     CloseControl();
     RECT client = {};
     GetClientRect(m_hwnd, &client);
-    m_control = BrowserFactory().CreateBrowser(m_hwnd, client, name, m_external);
+    m_control = NewBrowserControl(m_hwnd, client, name, m_external);
     if (!m_control) return E_FAIL;
     if (control) {
       *control = m_control->GetUnknown();
@@ -59,8 +63,6 @@ class AxHost final : public platform::ComObject<IAxWinHostWindow> {
   }
 
   HRESULT STDMETHODCALLTYPE SetExternalDispatch(IDispatch* external) override {
-    if (external) external->AddRef();
-    if (m_external) m_external->Release();
     m_external = external;
     if (m_control) m_control->SetExternal(external);
     return S_OK;
@@ -94,23 +96,18 @@ class AxHost final : public platform::ComObject<IAxWinHostWindow> {
  private:
   ~AxHost() {
     CloseControl();
-    if (m_external) m_external->Release();
     if (ATL::_pAtlModule) ATL::_pAtlModule->Unlock();
     OleUninitialize();
   }
 
   void CloseControl() {
-    BrowserControl* control = m_control;
-    m_control = nullptr;
-    if (control) {
-      control->Close();
-      control->GetUnknown()->Release();
-    }
+    ATL::CComPtr<BrowserControl> control = std::move(m_control);
+    if (control) control->Close();
   }
 
   HWND m_hwnd;
-  BrowserControl* m_control = nullptr;
-  IDispatch* m_external = nullptr;
+  ATL::CComPtr<BrowserControl> m_control;
+  ATL::CComPtr<IDispatch> m_external;
 };
 
 std::unordered_map<HWND, AxHost*>& Hosts() {

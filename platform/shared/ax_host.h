@@ -1,14 +1,14 @@
 // The control host window class "AtlAxWin140" (and "AtlAxWinLic140"), common
 // to both window backends. The shared part is the window procedure and the
-// host object (IAxWinHostWindow); the browser control itself comes from the
-// linked backend through BrowserFactory().
+// host object (IAxWinHostWindow); the browser control is common code too
+// (web_browser.cpp), over the engine that the linked backend gives.
 //
 // Life of a host window:
 //   WM_CREATE     OleInitialize for the thread; the host object is made.
 //   SetExternalDispatch   the host keeps the IDispatch (a reference) and hands
 //                 it to the control, now or when the control is created.
-//   CreateControlEx(url)  BrowserFactory().CreateBrowser over the host's
-//                 client area; the control navigates to `url`.
+//   CreateControlEx(url)  NewBrowserControl over the host's client area;
+//                 the control navigates to `url`.
 //   WM_SIZE       the control takes the host's new client area (MoveWindow
 //                 on the host window sends WM_SIZE).
 //   WM_SETFOCUS   the control takes the keyboard focus.
@@ -26,12 +26,12 @@
 
 namespace platform {
 
-// A browser control as the host sees it. The backend's object also
-// implements the COM interfaces the program asks for through QueryControl
-// (IWebBrowser2, IConnectionPointContainer, IOleInPlaceActiveObject, ...).
-class BrowserControl {
+// A browser control as the host sees it. The object also implements the COM
+// interfaces the program asks for through QueryControl (IWebBrowser2,
+// IConnectionPointContainer, IOleInPlaceActiveObject).
+class BrowserControl : public IUnknown {
  public:
-  // The control's IUnknown; no reference is added.
+  // The control's IUnknown (its identity); no reference is added.
   virtual IUnknown* GetUnknown() = 0;
   // The page's `external` object changed (may be null).
   virtual void SetExternal(IDispatch* external) = 0;
@@ -48,21 +48,12 @@ class BrowserControl {
   ~BrowserControl() = default;
 };
 
-class BrowserControlFactory {
- public:
-  // Creates a browser control inside the window `host` over `clientRect`,
-  // offering `external` (may be null) to the page as its external object,
-  // and starts navigating to `url`. Returns the control holding one COM
-  // reference, which the host owns, or null when it cannot be created.
-  virtual BrowserControl* CreateBrowser(HWND host, const RECT& clientRect, const std::wstring& url,
-                                        IDispatch* external) = 0;
-
- protected:
-  ~BrowserControlFactory() = default;
-};
-
-// Defined by each backend (platform/gtk, platform/headless).
-BrowserControlFactory& BrowserFactory();
+// Creates a browser control inside the window `host` over `clientRect`,
+// offering `external` (may be null) to the page as its external object,
+// and starts navigating to `url`. Null when the backend has no engine for
+// it.
+ATL::CComPtr<BrowserControl> NewBrowserControl(HWND host, const RECT& clientRect, const std::wstring& url,
+                                  IDispatch* external);
 
 // The host window procedure (for tests and backends that need to recognise
 // host windows); AtlAxWinInit registers both host classes with it.

@@ -5,6 +5,15 @@
 
 namespace platform {
 
+// QueryInterface's answer for an interface the object has: `out` takes
+// `face` with a reference of its own.
+template <class Interface>
+HRESULT HandOut(Interface* face, void** out) {
+  *out = face;
+  face->AddRef();
+  return S_OK;
+}
+
 // IUnknown's reference counting for an object that implements one interface
 // (with its bases): born with its creator's reference, it deletes itself at
 // the last Release.

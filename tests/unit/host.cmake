@@ -7,6 +7,7 @@ if(TARGET veltro_host AND TARGET platform_headless AND TARGET veltro_launcher AN
     ${CMAKE_CURRENT_LIST_DIR}/host_window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/host_modal_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/host_platform_core_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/host_browser_control_test.cpp
   )
   target_include_directories(host_unit_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   # The launcher actions that HtmlControl registers are the launcher's
