@@ -2,24 +2,65 @@
 
 namespace platform::gtk {
 
-const char kExternalScript[] = R"JS(
+namespace {
+
+constexpr char kTokenPlaceholder[] = "@TOKEN@";
+
+constexpr char kExternalScriptTemplate[] = R"JS(
 (() => {
   'use strict';
-  // Only the executable's own res: pages are given external; the host
-  // checks the page again for every call.
-  if (location.protocol !== 'res:') return;
+  // Only the top frame of the executable's own res: pages is given
+  // external; the host checks every call again.
+  if (location.protocol !== 'res:' || window.top !== window) return;
   const channel = window.webkit && window.webkit.messageHandlers &&
                   window.webkit.messageHandlers.hostExternal;
   if (!channel) return;
+  // Taken before any page script runs, so that the page cannot reach them
+  // in between. The token tells the host that a call came through here, not
+  // from another frame posting to the channel itself.
+  const token = '@TOKEN@';
   const post = channel.postMessage.bind(channel);
-  const call = (name, args) => {
-    try {
-      return post({name: name, args: args});
-    } catch (e) {
-      // Arguments that cannot be sent (a function, say): the call still
-      // settles, once.
-      return Promise.reject(e);
+  const stringify = JSON.stringify;
+  const apply = Reflect.apply;
+  const then = Promise.prototype.then;
+  const resolved = Promise.resolve();
+  const reject = (error) => apply(then, resolved, [() => { throw error; }]);
+  const ignore = () => {};
+  const maxArguments = 256;
+
+  // Texts travel as JSON string literals: those carry every UTF-16 unit,
+  // unpaired surrogates and U+0000 included, where the channel's own text
+  // conversion would cut the text short. Values the host takes no value of
+  // (functions, symbols, objects, big integers) go as undefined: absent.
+  const encode = (value) => {
+    switch (typeof value) {
+      case 'string': return stringify(value);
+      case 'number':
+      case 'boolean': return value;
+      default: return value === null ? null : undefined;
     }
+  };
+
+  // Each call settles after the one before it, whatever order the host
+  // answers in (calls served inside a page function answer first).
+  let last = resolved;
+  const call = (name, args) => {
+    const count = args.length;
+    let sent;
+    if (count > maxArguments) {
+      sent = reject(new RangeError('external.' + name + ' takes at most ' + maxArguments + ' arguments'));
+    } else {
+      const encoded = [];
+      for (let k = 0; k < count; k++) encoded[k] = encode(args[k]);
+      try {
+        sent = post({token: token, name: stringify(name), args: encoded});
+      } catch (e) {
+        sent = reject(e);
+      }
+    }
+    const settled = apply(then, last, [() => sent]);
+    last = apply(then, settled, [ignore, ignore]);
+    return settled;
   };
   const external = new Proxy(Object.create(null), {
     get(target, name) {
@@ -32,6 +73,14 @@ const char kExternalScript[] = R"JS(
   Object.defineProperty(window, 'external', {value: external, enumerable: true});
 })();
 )JS";
+
+}  // namespace
+
+std::string ExternalScript(std::string_view token) {
+  std::string source = kExternalScriptTemplate;
+  source.replace(source.find(kTokenPlaceholder), sizeof kTokenPlaceholder - 1, token);
+  return source;
+}
 
 const char kEotFacesScript[] = R"JS(
 (() => {

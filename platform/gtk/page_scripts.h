@@ -1,15 +1,19 @@
 // The scripts the browser control puts into its pages.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace platform::gtk {
 
 // The name of the script message channel that carries `external` calls.
 inline constexpr const char kExternalChannel[] = "hostExternal";
 
-// Document start, main frame: installs window.external. Every property read
-// gives a function; calling it posts {name, args} on the channel and returns
-// the Promise of the host's answer.
-extern const char kExternalScript[];
+// Document start, top frame: installs window.external. Every property read
+// gives a function; calling it posts {token, name, args} on the channel,
+// texts as JSON string literals, and returns the Promise of the host's
+// answer. `token` (letters and digits) marks the calls that came this way.
+std::string ExternalScript(std::string_view token);
 
 // Document end (and once more at load), main frame: registers every font
 // face whose source is an .eot file again, with the same URL plus the query

@@ -34,7 +34,8 @@ add_custom_command(
   COMMAND ${GTK_TEST_WINDRES} --preprocessor=cpp -I ${gtk_page_dir} -I ${gtk_gen_dir}
           -J rc -O res ${gtk_page_dir}/test_page.rc ${gtk_test_res}
   WORKING_DIRECTORY ${gtk_gen_dir}
-  DEPENDS ${gtk_page_dir}/test_page.rc ${gtk_page_dir}/index.html ${gtk_page_dir}/test.js
+  DEPENDS ${gtk_page_dir}/test_page.rc ${gtk_page_dir}/index.html ${gtk_page_dir}/frame.html
+          ${gtk_page_dir}/test.js
           ${gtk_gen_dir}/widetest.eot
   VERBATIM)
 add_custom_target(gtk_test_page DEPENDS ${gtk_test_res})
@@ -72,7 +73,11 @@ set(gtk_display_cases
   ResServesOnlyThisModulesResources
   KeyPressQueuesKeyDownWithVirtualKey
   MaximiseIsAllowedForTheRequestAndRestores
-  ResizeByAnotherClientSendsWmSizing)
+  ResizeByAnotherClientSendsWmSizing
+  BurstOfCallsWaitingForThePageAllSettleInOrder
+  TextsCrossUnitForUnit
+  ArgumentsWithoutValueAreAbsentAndLongListsRefused
+  OnlyTheTopFrameReachesTheHost)
 foreach(case ${gtk_display_cases})
   add_test(NAME GtkBrowserTest.${case}
            COMMAND ${gtk_test_dir}/run-under-x.sh $<TARGET_FILE:platform_gtk_display_tests>

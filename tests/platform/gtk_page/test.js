@@ -60,6 +60,76 @@ var cases = {
                     document.getElementById('plain').offsetWidth);
     external.Record('done');
   },
+  // Every call of a burst settles, in order, with each close request served.
+  burst: async function () {
+    var settled = [];
+    var calls = [];
+    for (var i = 0; i < 10000; i++) {
+      calls.push(external.Close().then(function (k) { settled.push(k); }.bind(null, i)));
+    }
+    var start = performance.now();
+    var outcomes = await Promise.allSettled(calls);
+    var inOrder = settled.length === calls.length && settled.every(function (v, k) { return v === k; });
+    external.Record('burst', outcomes.filter(function (o) { return o.status === 'fulfilled'; }).length,
+                    inOrder ? 'in order' : 'out of order', Math.round(performance.now() - start));
+    external.Record('done');
+  },
+  // Texts with lone surrogates and U+0000, both ways.
+  text: async function () {
+    external.SetTitle('L\uD800R');
+    external.Record('text', 'L\uD800R', 'a\u0000b', '\uDC00', '\uDBFF\uDFFF\u00e9', '');
+    var echoed = await external.Echo('x\uD800y');
+    external.Record('echo', echoed === 'x\uD800y' ? 'same' : escape(echoed));
+    var wrongName = await external['Record\uD800']('wrong name').then(function () { return 'resolved'; },
+                                                                     function () { return 'rejected'; });
+    external.Record('wrongName', wrongName);
+    external.Record('done');
+  },
+  // Arguments the host takes no value of, and argument lists too long.
+  odd: async function () {
+    await external.Record('odd', function () {}, Symbol('s'), 4, {a: 1}, BigInt(10), [1]);
+    var outcome = function (promise) {
+      return promise.then(function () { return 'resolved'; }, function () { return 'rejected'; });
+    };
+    var most = new Array(255).fill('x');
+    var tooMany = new Array(256).fill('x');
+    var sparse = [];
+    sparse.length = 10000000;
+    var start = performance.now();
+    var direct = await outcome(window.webkit.messageHandlers.hostExternal.postMessage({name: 'Record', args: sparse}));
+    var directMs = Math.round(performance.now() - start);
+    external.Record('lists', await outcome(external.Record.apply(null, ['most'].concat(most))),
+                    await outcome(external.Record.apply(null, ['tooMany'].concat(tooMany))), direct, directMs);
+    external.Record('done');
+  },
+  // Other frames post to the host's channel directly; the host refuses.
+  frames: async function () {
+    var outcomes = {};
+    var expected = 3;
+    var finish = function (name, outcome) {
+      outcomes[name] = outcome;
+      if (Object.keys(outcomes).length < expected) return;
+      external.Record('frames', outcomes.blank, outcomes.sandboxed, outcomes.top);
+      external.Record('done');
+    };
+    window.frameOutcome = finish;
+    window.addEventListener('message', function (e) { finish(e.data.name, e.data.outcome); });
+    var blank = document.createElement('iframe');
+    document.body.appendChild(blank);
+    blank.contentDocument.write('<script>' +
+        'window.webkit.messageHandlers.hostExternal.postMessage({name: "Record", args: ["fromBlank"]})' +
+        '.then(function () { parent.frameOutcome("blank", "resolved"); },' +
+        '      function () { parent.frameOutcome("blank", "rejected"); });' +
+        '<\/script>');
+    blank.contentDocument.close();
+    var sandboxed = document.createElement('iframe');
+    sandboxed.setAttribute('sandbox', 'allow-scripts');
+    sandboxed.src = 'frame.html';
+    document.body.appendChild(sandboxed);
+    // The top frame itself must go through external too.
+    window.webkit.messageHandlers.hostExternal.postMessage({name: 'Record', args: ['fromTop']})
+        .then(function () { finish('top', 'resolved'); }, function () { finish('top', 'rejected'); });
+  },
   resources: async function () {
     external.Record('images', await imageOutcome('missing'), await imageOutcome('foreign'));
     external.Record('done');
