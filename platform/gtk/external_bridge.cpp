@@ -1,7 +1,5 @@
 #include "external_bridge.h"
 
-#include <sys/random.h>
-
 #include <cmath>
 #include <string>
 #include <utility>
@@ -29,19 +27,9 @@ std::string HexStatus(HRESULT hr) {
   return text;
 }
 
-// 128 random bits as hex: no script of the page can guess it.
-std::string NewToken() {
-  unsigned char bytes[16];
-  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>(g_random_int());
-  }
-  std::string token;
-  for (unsigned char b : bytes) {
-    char hex[3];
-    g_snprintf(hex, sizeof hex, "%02x", b);
-    token += hex;
-  }
-  return token;
+void AddScript(WebKitUserContentManager* manager, WebKitUserScript* script) {
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
 }
 
 GObjectPtr<JSCValue> Property(JSCValue* object, const char* name) {
@@ -78,18 +66,18 @@ struct ExternalBridge::CallQueue {
 };
 
 ExternalBridge::ExternalBridge(WebKitUserContentManager* manager, WebKitWebView* view)
-    : m_manager(manager), m_view(view), m_token(NewToken()), m_queue(std::make_shared<CallQueue>()) {
+    : m_manager(manager), m_view(view), m_queue(std::make_shared<CallQueue>()) {
   m_queue->bridge = this;
-  const std::string source = ExternalScript(m_token);
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  AddScript(manager, webkit_user_script_new(ExternalScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  AddScript(manager, webkit_user_script_new_for_world(ExternalChannelScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                      kExternalWorld, nullptr, nullptr));
   const std::string signal = std::string("script-message-with-reply-received::") + kExternalChannel;
   m_signal = SignalConnection(manager, signal.c_str(), G_CALLBACK(OnMessage), this);
+  // Only scripts of that world can post: ours, in the top frame.
   m_registered = webkit_user_content_manager_register_script_message_handler_with_reply(
-      manager, kExternalChannel, nullptr);
+      manager, kExternalChannel, kExternalWorld);
 }
 
 ExternalBridge::~ExternalBridge() { Close(); }
@@ -145,23 +133,15 @@ void ExternalBridge::Drain(const std::shared_ptr<CallQueue>& queue) {
 // Every path answers the reply exactly once, so each call's Promise settles.
 // Nothing of the bridge is used after Invoke: the host may destroy it there.
 void ExternalBridge::Serve(JSCValue* message, WebKitScriptMessageReply* reply) {
-  // Only calls through the top frame's external carry the token: any other
-  // frame, even one of our own page, posting to the channel is refused.
-  if (!jsc_value_is_object(message)) {
-    webkit_script_message_reply_return_error_message(reply, "malformed call on external");
-    return;
-  }
-  auto tokenValue = Property(message, "token");
-  GCharPtr token(jsc_value_is_string(tokenValue.get()) ? jsc_value_to_string(tokenValue.get()) : nullptr);
-  if (!token || m_token != token.get()) {
-    webkit_script_message_reply_return_error_message(reply, "external is not available to this frame");
-    return;
-  }
   // Only the executable's own res: pages get external; another page could
   // only get here through a navigation the view refuses anyway.
   const char* uri = m_view ? webkit_web_view_get_uri(m_view) : nullptr;
   if (!m_external || !uri || !IsResUrlOfModule(uri, OwnModulePath())) {
     webkit_script_message_reply_return_error_message(reply, "external is not available to this page");
+    return;
+  }
+  if (!jsc_value_is_object(message)) {
+    webkit_script_message_reply_return_error_message(reply, "malformed call on external");
     return;
   }
   auto nameValue = Property(message, "name");

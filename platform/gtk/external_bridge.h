@@ -23,7 +23,7 @@ class ExternalBridge {
   // Longer argument lists are refused before anything is built for them.
   static constexpr int kMaxArguments = 256;
 
-  // Puts the script that installs window.external into the manager's pages.
+  // Puts the scripts that install window.external into the manager's pages.
   ExternalBridge(WebKitUserContentManager* manager, WebKitWebView* view);
   ~ExternalBridge();
   ExternalBridge(const ExternalBridge&) = delete;
@@ -47,7 +47,6 @@ class ExternalBridge {
   WebKitUserContentManager* m_manager;  // the view's; outlives this object
   WebKitWebView* m_view;
   IDispatch* m_external = nullptr;
-  const std::string m_token;
   // Shared with a serving loop on the stack, which a call may outlive the
   // bridge from.
   std::shared_ptr<CallQueue> m_queue;

@@ -1,19 +1,24 @@
 // The scripts the browser control puts into its pages.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 namespace platform::gtk {
 
 // The name of the script message channel that carries `external` calls.
 inline constexpr const char kExternalChannel[] = "hostExternal";
 
-// Document start, top frame: installs window.external. Every property read
-// gives a function; calling it posts {token, name, args} on the channel,
-// texts as JSON string literals, and returns the Promise of the host's
-// answer. `token` (letters and digits) marks the calls that came this way.
-std::string ExternalScript(std::string_view token);
+// The world of its own that the external channel lives in: no page script,
+// in any frame, reaches it.
+inline constexpr const char kExternalWorld[] = "host-external";
+
+// Document start, top frame, the page's world: installs window.external.
+// Every property read gives a function; calling it hands {name, args} to
+// kExternalChannelScript through a DOM node the two scripts share, and
+// returns the Promise of the host's answer.
+const char* ExternalScript();
+
+// Document start, top frame, kExternalWorld: posts each call on the channel,
+// texts as JSON string literals, and hands the answer back.
+const char* ExternalChannelScript();
 
 // Document end (and once more at load), main frame: registers every font
 // face whose source is an .eot file again, with the same URL plus the query

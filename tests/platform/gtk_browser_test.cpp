@@ -532,20 +532,21 @@ TEST_F(GtkBrowserTest, ArgumentsWithoutValueAreAbsentAndLongListsRefused) {
   ASSERT_NE(lists, nullptr);
   EXPECT_EQ(Text(lists->args.at(1)), L"resolved");
   EXPECT_EQ(Text(lists->args.at(2)), L"rejected");
-  EXPECT_EQ(Text(lists->args.at(3)), L"rejected");
+  EXPECT_EQ(Text(lists->args.at(3)), L"unreachable") << "the channel, past external";
   ASSERT_NE(m_external.Recorded(L"most"), nullptr);
   EXPECT_EQ(m_external.Recorded(L"most")->args.size(), 256u);
   EXPECT_EQ(m_external.Recorded(L"tooMany"), nullptr);
-  std::printf("direct post of a sparse list of 10000000: %ld ms\n", static_cast<long>(lists->args.at(4).lVal));
+  std::printf("a sparse list of 10000000 past external: %ld ms\n", static_cast<long>(lists->args.at(4).lVal));
 }
 
 TEST_F(GtkBrowserTest, OnlyTheTopFrameReachesTheHost) {
   RunCase(L"frames");
   const Call* frames = m_external.Recorded(L"frames");
   ASSERT_NE(frames, nullptr);
-  EXPECT_EQ(Text(frames->args.at(1)), L"rejected") << "about:blank frame";
-  EXPECT_EQ(Text(frames->args.at(2)), L"rejected") << "sandboxed frame";
-  EXPECT_EQ(Text(frames->args.at(3)), L"rejected") << "the top frame past external";
+  // The channel is in a world of its own: no page script sees it.
+  EXPECT_EQ(Text(frames->args.at(1)), L"unreachable") << "about:blank frame";
+  EXPECT_EQ(Text(frames->args.at(2)), L"unreachable") << "sandboxed frame";
+  EXPECT_EQ(Text(frames->args.at(3)), L"unreachable") << "the top frame past external";
   for (const wchar_t* tag : {L"fromBlank", L"fromSandbox", L"fromTop"})
     EXPECT_EQ(m_external.Recorded(tag), nullptr) << tag;
 }

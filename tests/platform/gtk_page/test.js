@@ -20,6 +20,15 @@ function imageOutcome(id) {
   });
 }
 
+// Posts a call to the host's message channel, past external; reports
+// 'resolved', 'rejected' or 'unreachable' (no such channel here).
+function postDirectly(tag, report) {
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  if (!handlers || !handlers.hostExternal) return report('unreachable');
+  handlers.hostExternal.postMessage({name: '"Record"', args: ['"' + tag + '"']})
+      .then(function () { report('resolved'); }, function () { report('rejected'); });
+}
+
 var cases = {
   types: function () {
     external.Record('types', 7, 2.5, 'text', true, null, undefined, -3, 3000000000);
@@ -96,19 +105,21 @@ var cases = {
     var sparse = [];
     sparse.length = 10000000;
     var start = performance.now();
-    var direct = await outcome(window.webkit.messageHandlers.hostExternal.postMessage({name: 'Record', args: sparse}));
+    var handlers = window.webkit && window.webkit.messageHandlers;
+    var direct = handlers && handlers.hostExternal
+        ? await outcome(handlers.hostExternal.postMessage({name: '"Record"', args: sparse}))
+        : 'unreachable';
     var directMs = Math.round(performance.now() - start);
     external.Record('lists', await outcome(external.Record.apply(null, ['most'].concat(most))),
                     await outcome(external.Record.apply(null, ['tooMany'].concat(tooMany))), direct, directMs);
     external.Record('done');
   },
-  // Other frames post to the host's channel directly; the host refuses.
+  // Other frames try the host's channel directly; nothing gets through.
   frames: async function () {
     var outcomes = {};
-    var expected = 3;
     var finish = function (name, outcome) {
       outcomes[name] = outcome;
-      if (Object.keys(outcomes).length < expected) return;
+      if (Object.keys(outcomes).length < 3) return;
       external.Record('frames', outcomes.blank, outcomes.sandboxed, outcomes.top);
       external.Record('done');
     };
@@ -116,19 +127,15 @@ var cases = {
     window.addEventListener('message', function (e) { finish(e.data.name, e.data.outcome); });
     var blank = document.createElement('iframe');
     document.body.appendChild(blank);
-    blank.contentDocument.write('<script>' +
-        'window.webkit.messageHandlers.hostExternal.postMessage({name: "Record", args: ["fromBlank"]})' +
-        '.then(function () { parent.frameOutcome("blank", "resolved"); },' +
-        '      function () { parent.frameOutcome("blank", "rejected"); });' +
-        '<\/script>');
+    blank.contentDocument.write('<script>' + postDirectly.toString() +
+        'postDirectly("fromBlank", function (outcome) { parent.frameOutcome("blank", outcome); });<\/script>');
     blank.contentDocument.close();
     var sandboxed = document.createElement('iframe');
     sandboxed.setAttribute('sandbox', 'allow-scripts');
     sandboxed.src = 'frame.html';
     document.body.appendChild(sandboxed);
     // The top frame itself must go through external too.
-    window.webkit.messageHandlers.hostExternal.postMessage({name: 'Record', args: ['fromTop']})
-        .then(function () { finish('top', 'resolved'); }, function () { finish('top', 'rejected'); });
+    postDirectly('fromTop', function (outcome) { finish('top', outcome); });
   },
   resources: async function () {
     external.Record('images', await imageOutcome('missing'), await imageOutcome('foreign'));
