@@ -20,7 +20,6 @@ class WebViewEngine final : public BrowserEngine {
   WebViewEngine(GtkWidget* hostClient, const RECT& clientRect)
       : m_hostClient(hostClient) {
     auto manager = GObjectPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
-    AddUserScript(manager.get(), kExternalScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
     AddUserScript(manager.get(), kEotFacesScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
                                               "user-content-manager", manager.get(), nullptr));

@@ -6,7 +6,9 @@
 #include <ole2.h>
 #include <webkit2/webkit2.h>
 
-#include <vector>
+#include <deque>
+#include <memory>
+#include <string>
 
 #include "gobject_ptr.h"
 
@@ -14,6 +16,14 @@ namespace platform::gtk {
 
 class ExternalBridge {
  public:
+  // Calls served one inside another (the page's calls while the host waits
+  // for a page function, which waits in a nested loop) at most; calls that
+  // come meanwhile wait, in order, until the innermost one has returned.
+  static constexpr int kMaxNestedCalls = 16;
+  // Longer argument lists are refused before anything is built for them.
+  static constexpr int kMaxArguments = 256;
+
+  // Puts the scripts that install window.external into the manager's pages.
   ExternalBridge(WebKitUserContentManager* manager, WebKitWebView* view);
   ~ExternalBridge();
   ExternalBridge(const ExternalBridge&) = delete;
@@ -21,17 +31,25 @@ class ExternalBridge {
 
   // May be null: calls are then refused. Holds a reference.
   void SetExternal(IDispatch* external);
-  // No further call reaches the host.
+  // No further call reaches the host; calls still waiting are refused.
   void Close();
 
  private:
+  class Reply;
+  struct PendingCall;
+  struct CallQueue;
+
   static gboolean OnMessage(WebKitUserContentManager*, JSCValue* message,
                             WebKitScriptMessageReply* reply, gpointer self);
+  static void Drain(const std::shared_ptr<CallQueue>& queue);
   void Serve(JSCValue* message, WebKitScriptMessageReply* reply);
 
   WebKitUserContentManager* m_manager;  // the view's; outlives this object
   WebKitWebView* m_view;
   IDispatch* m_external = nullptr;
+  // Shared with a serving loop on the stack, which a call may outlive the
+  // bridge from.
+  std::shared_ptr<CallQueue> m_queue;
   SignalConnection m_signal;
   bool m_registered = false;
 };

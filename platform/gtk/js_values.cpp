@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "gobject_ptr.h"
 #include "text.h"
@@ -9,31 +11,83 @@
 namespace platform::gtk {
 namespace {
 
-std::wstring JsString(JSCValue* value) {
-  GCharPtr text(jsc_value_to_string(value));
-  return Utf8ToWide(text ? text.get() : "");
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-void AppendJsonString(std::string& out, const std::string& utf8) {
-  out += '"';
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out += static_cast<char>(c);
+// A JSON string literal's UTF-16 units; none when `json` is not exactly one
+// such literal.
+std::optional<std::wstring> JsonLiteralUnits(std::string_view json) {
+  if (json.size() < 2 || json.front() != '"' || json.back() != '"') return std::nullopt;
+  const std::string_view body = json.substr(1, json.size() - 2);
+  std::wstring units;
+  size_t plain = 0;  // start of the run of characters not yet converted
+  for (size_t k = 0; k < body.size();) {
+    const char c = body[k];
+    if (c == '"' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+    if (c != '\\') {
+      ++k;
+      continue;
+    }
+    units += Utf8ToWide(body.substr(plain, k - plain));
+    if (k + 1 >= body.size()) return std::nullopt;
+    const char e = body[k + 1];
+    k += 2;
+    switch (e) {
+      case '"': units += L'"'; break;
+      case '\\': units += L'\\'; break;
+      case '/': units += L'/'; break;
+      case 'b': units += L'\b'; break;
+      case 'f': units += L'\f'; break;
+      case 'n': units += L'\n'; break;
+      case 'r': units += L'\r'; break;
+      case 't': units += L'\t'; break;
+      case 'u': {
+        if (k + 4 > body.size()) return std::nullopt;
+        unsigned unit = 0;
+        for (size_t d = 0; d < 4; ++d) {
+          const int digit = HexDigit(body[k + d]);
+          if (digit < 0) return std::nullopt;
+          unit = unit * 16 + static_cast<unsigned>(digit);
         }
+        units += static_cast<wchar_t>(unit);
+        k += 4;
+        break;
+      }
+      default: return std::nullopt;
+    }
+    plain = k;
+  }
+  units += Utf8ToWide(body.substr(plain));
+  return units;
+}
+
+// Every unit outside printable ASCII as an escape, so that unpaired
+// surrogates reach the page as they are.
+void AppendJsonString(std::string& out, std::wstring_view units) {
+  out += '"';
+  for (wchar_t unit : units) {
+    const unsigned u = static_cast<unsigned>(unit) & 0xFFFF;
+    if (u == '"') {
+      out += "\\\"";
+    } else if (u == '\\') {
+      out += "\\\\";
+    } else if (u >= 0x20 && u < 0x7F) {
+      out += static_cast<char>(u);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
     }
   }
   out += '"';
+}
+
+std::wstring_view BstrUnits(BSTR text) {
+  return text ? std::wstring_view(text, SysStringLen(text)) : std::wstring_view();
 }
 
 void AppendNumber(std::string& out, double d) {
@@ -64,15 +118,19 @@ void AppendArgument(std::string& out, const VARIANT& v) {
     case VT_UI8: AppendNumber(out, static_cast<double>(v.ullVal)); return;
     case VT_R4: AppendNumber(out, v.fltVal); return;
     case VT_R8: AppendNumber(out, v.dblVal); return;
-    case VT_BSTR:
-      AppendJsonString(out, WideToUtf8(v.bstrVal ? std::wstring_view(v.bstrVal, SysStringLen(v.bstrVal))
-                                                 : std::wstring_view()));
-      return;
+    case VT_BSTR: AppendJsonString(out, BstrUnits(v.bstrVal)); return;
     default: out += "undefined"; return;
   }
 }
 
 }  // namespace
+
+std::wstring TextFromJs(JSCValue* value) {
+  GCharPtr text(jsc_value_to_string(value));
+  const std::string_view utf8 = text ? text.get() : "";
+  if (std::optional<std::wstring> units = JsonLiteralUnits(utf8)) return *std::move(units);
+  return Utf8ToWide(utf8);
+}
 
 void VariantFromJs(JSCValue* value, VARIANT* out) {
   VariantInit(out);
@@ -92,7 +150,7 @@ void VariantFromJs(JSCValue* value, VARIANT* out) {
       out->dblVal = d;
     }
   } else if (jsc_value_is_string(value)) {
-    const std::wstring text = JsString(value);
+    const std::wstring text = TextFromJs(value);
     out->vt = VT_BSTR;
     out->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
   }
@@ -115,12 +173,9 @@ JSCValue* JsFromVariant(JSCContext* context, const VARIANT& value) {
     case VT_R4: return jsc_value_new_number(context, value.fltVal);
     case VT_R8: return jsc_value_new_number(context, value.dblVal);
     case VT_BSTR: {
-      const std::string text = WideToUtf8(
-          value.bstrVal ? std::wstring_view(value.bstrVal, SysStringLen(value.bstrVal)) : std::wstring_view());
-      GBytes* bytes = g_bytes_new(text.data(), text.size());
-      JSCValue* result = jsc_value_new_string_from_bytes(context, bytes);
-      g_bytes_unref(bytes);
-      return result;
+      std::string json;
+      AppendJsonString(json, BstrUnits(value.bstrVal));
+      return jsc_value_new_from_json(context, json.c_str());
     }
     default: return jsc_value_new_undefined(context);
   }

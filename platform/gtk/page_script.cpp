@@ -32,10 +32,12 @@ HRESULT CallPageFunction(WebKitWebView* view, const std::wstring& name, DISPPARA
                          VARIANT* result) {
   // The function runs to its end; a Promise it returns is not waited for
   // (the host gets no value), as a script engine would hand it back at once.
+  // A text comes back as a JSON literal, which keeps every unit.
   const std::string body =
       "const f = window[name];\n"
       "if (typeof f !== 'function') throw new TypeError(name + ' is not a function');\n"
       "const r = f.apply(window, " + ScriptArgumentsSource(params) + ");\n"
+      "if (typeof r === 'string') return JSON.stringify(r);\n"
       "return (r !== null && typeof r === 'object' && typeof r.then === 'function') ? undefined : r;";
   const ScriptOutcome outcome = CallPageFunctionSync(view, body.c_str(), NameArgument(WideToUtf8(name)));
   if (!outcome.ok) return outcome.timedOut ? E_ABORT : DISP_E_EXCEPTION;

@@ -6,10 +6,19 @@ namespace platform::gtk {
 // The name of the script message channel that carries `external` calls.
 inline constexpr const char kExternalChannel[] = "hostExternal";
 
-// Document start, main frame: installs window.external. Every property read
-// gives a function; calling it posts {name, args} on the channel and returns
-// the Promise of the host's answer.
-extern const char kExternalScript[];
+// The world of its own that the external channel lives in: no page script,
+// in any frame, reaches it.
+inline constexpr const char kExternalWorld[] = "host-external";
+
+// Document start, top frame, the page's world: installs window.external.
+// Every property read gives a function; calling it hands {name, args} to
+// kExternalChannelScript through a DOM node the two scripts share, and
+// returns the Promise of the host's answer.
+const char* ExternalScript();
+
+// Document start, top frame, kExternalWorld: posts each call on the channel,
+// texts as JSON string literals, and hands the answer back.
+const char* ExternalChannelScript();
 
 // Document end (and once more at load), main frame: registers every font
 // face whose source is an .eot file again, with the same URL plus the query

@@ -31,7 +31,8 @@ veltro_add_resources(gtk_test_page EMBED
   RC ${gtk_page_dir}/test_page.rc
   OUTPUT ${gtk_gen_dir}/test_page.res
   INCLUDE_DIRS ${gtk_page_dir} ${gtk_gen_dir}
-  DEPENDS ${gtk_page_dir}/index.html ${gtk_page_dir}/test.js ${gtk_gen_dir}/widetest.eot)
+  DEPENDS ${gtk_page_dir}/index.html ${gtk_page_dir}/frame.html ${gtk_page_dir}/test.js
+          ${gtk_gen_dir}/widetest.eot)
 
 add_executable(platform_gtk_display_tests ${gtk_test_dir}/gtk_browser_test.cpp $<TARGET_OBJECTS:gtk_test_page>)
 # The shared window core calls back into the backend (Backend()): the two

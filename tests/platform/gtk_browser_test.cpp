@@ -12,8 +12,10 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,10 @@ class RecordingExternal final : public IDispatch {
   HWND window = nullptr;   // the top-level window SetTitle and Show act on
   HWND host = nullptr;     // the control host child
   std::vector<Call> calls;
+  // Close asks the page, as the host's close request does.
+  std::function<void()> close;
+  int depth = 0;      // calls running now, one inside the other
+  int maxDepth = 0;
 
   ~RecordingExternal() {
     for (Call& c : calls)
@@ -83,6 +89,7 @@ class RecordingExternal final : public IDispatch {
       call.args.push_back(copy);
     }
     calls.push_back(call);
+    if (name == L"Record" && !call.args.empty()) m_lastRecord[Text(call.args[0])] = calls.size() - 1;
     PostMessageW(window, kWakeMessage, 0, 0);
     if (name == L"SetTitle" && params->cArgs == 1) {
       SetWindowTextW(window, params->rgvarg[0].bstrVal);
@@ -92,6 +99,10 @@ class RecordingExternal final : public IDispatch {
       VariantCopy(result, &params->rgvarg[params->cArgs - 1]);
     } else if (name == L"Fail") {
       return E_FAIL;
+    } else if (name == L"Close" && close) {
+      maxDepth = std::max(maxDepth, ++depth);
+      close();
+      --depth;
     }
     return S_OK;
   }
@@ -103,10 +114,8 @@ class RecordingExternal final : public IDispatch {
   }
   // The last external.Record(tag, ...) of the page.
   const Call* Recorded(const std::wstring& tag) const {
-    const Call* found = nullptr;
-    for (const Call& c : calls)
-      if (c.name == L"Record" && !c.args.empty() && Text(c.args[0]) == tag) found = &c;
-    return found;
+    auto it = m_lastRecord.find(tag);
+    return it == m_lastRecord.end() ? nullptr : &calls[it->second];
   }
 
  private:
@@ -122,7 +131,8 @@ class RecordingExternal final : public IDispatch {
     ShowWindow(window, SW_SHOW);
   }
 
-  const std::vector<std::wstring> kMethods = {L"SetTitle", L"Show", L"Record", L"Echo", L"Fail"};
+  std::map<std::wstring, size_t> m_lastRecord;  // tag -> index in calls
+  const std::vector<std::wstring> kMethods = {L"SetTitle", L"Show", L"Record", L"Echo", L"Fail", L"Close"};
 };
 
 struct WindowLog {
@@ -254,13 +264,13 @@ class GtkBrowserTest : public ::testing::Test {
                           nullptr, nullptr);
   }
 
-  void RunCase(const wchar_t* name) {
+  void RunCase(const wchar_t* name, guint limitMs = 15000) {
     VARIANT arg;
     arg.vt = VT_BSTR;
     arg.bstrVal = SysAllocString(name);
     ASSERT_EQ(CallPage(L"RunCase", {arg}, nullptr), S_OK);
     VariantClear(&arg);
-    ASSERT_TRUE(PumpUntil([&] { return m_external.Recorded(L"done") != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_external.Recorded(L"done") != nullptr; }, limitMs));
   }
 
   HWND m_window = nullptr;
@@ -463,6 +473,82 @@ TEST_F(GtkBrowserTest, ResizeByAnotherClientSendsWmSizing) {
   const platform::FrameExtents f = Native()->frame;
   EXPECT_EQ(rect.right - rect.left, 600 + f.left + f.right);
   EXPECT_EQ(rect.bottom - rect.top, 300 + f.top + f.bottom);
+}
+
+TEST_F(GtkBrowserTest, BurstOfCallsWaitingForThePageAllSettleInOrder) {
+  m_external.close = [&] {
+    VARIANT answer;
+    VariantInit(&answer);
+    CallPage(L"DisplayCloseModal", {}, &answer);
+    VariantClear(&answer);
+  };
+  RunCase(L"burst", 50000);
+  const Call* burst = m_external.Recorded(L"burst");
+  ASSERT_NE(burst, nullptr);
+  EXPECT_EQ(burst->args.at(1).lVal, 10000) << "calls fulfilled";
+  EXPECT_EQ(Text(burst->args.at(2)), L"in order");
+  // Each close request reached the page once, in the order of the calls.
+  std::vector<LONG> closes;
+  for (const Call& c : m_external.calls)
+    if (c.name == L"Record" && Text(c.args[0]) == L"close") closes.push_back(c.args[1].lVal);
+  ASSERT_EQ(closes.size(), 10000u);
+  for (size_t k = 0; k < closes.size(); ++k) ASSERT_EQ(closes[k], static_cast<LONG>(k + 1)) << k;
+  // The page's own calls still ran inside the host's call of the page, up to
+  // a bound.
+  EXPECT_GE(m_external.maxDepth, 2);
+  EXPECT_LE(m_external.maxDepth, 64);
+  std::printf("burst of 10000: %ld ms in the page, nesting depth %d\n",
+              static_cast<long>(burst->args.at(3).lVal), m_external.maxDepth);
+}
+
+TEST_F(GtkBrowserTest, TextsCrossUnitForUnit) {
+  RunCase(L"text");
+  const Call* text = m_external.Recorded(L"text");
+  ASSERT_NE(text, nullptr);
+  const std::wstring expected[] = {std::wstring(L"L") + wchar_t(0xD800) + L"R",
+                                   std::wstring(L"a\0b", 3), std::wstring(1, wchar_t(0xDC00)),
+                                   std::wstring{wchar_t(0xDBFF), wchar_t(0xDFFF), wchar_t(0xE9)}, L""};
+  ASSERT_EQ(text->args.size(), 1 + std::size(expected));
+  for (size_t k = 0; k < std::size(expected); ++k) {
+    EXPECT_EQ(text->args[k + 1].vt, VT_BSTR) << k;
+    EXPECT_EQ(Text(text->args[k + 1]), expected[k]) << k;
+  }
+  EXPECT_EQ(Text(m_external.Recorded(L"echo")->args.at(1)), L"same");
+  EXPECT_EQ(Text(m_external.Recorded(L"wrongName")->args.at(1)), L"rejected");
+  EXPECT_EQ(m_external.Recorded(L"wrong name"), nullptr) << "a name with a lone surrogate is another name";
+  // The title: the unpaired unit is the one character the host cannot
+  // carry (U+FFFD), with the text after it kept.
+  EXPECT_EQ(RunCommand("xdotool getwindowname " + std::to_string(Xid())), "L\xEF\xBF\xBDR\n");
+}
+
+TEST_F(GtkBrowserTest, ArgumentsWithoutValueAreAbsentAndLongListsRefused) {
+  RunCase(L"odd");
+  const Call* odd = m_external.Recorded(L"odd");
+  ASSERT_NE(odd, nullptr) << "the call settled";
+  const VARTYPE expected[] = {VT_BSTR, VT_EMPTY, VT_EMPTY, VT_I4, VT_EMPTY, VT_EMPTY, VT_EMPTY};
+  ASSERT_EQ(odd->args.size(), std::size(expected));
+  for (size_t k = 0; k < std::size(expected); ++k) EXPECT_EQ(odd->args[k].vt, expected[k]) << k;
+  const Call* lists = m_external.Recorded(L"lists");
+  ASSERT_NE(lists, nullptr);
+  EXPECT_EQ(Text(lists->args.at(1)), L"resolved");
+  EXPECT_EQ(Text(lists->args.at(2)), L"rejected");
+  EXPECT_EQ(Text(lists->args.at(3)), L"unreachable") << "the channel, past external";
+  ASSERT_NE(m_external.Recorded(L"most"), nullptr);
+  EXPECT_EQ(m_external.Recorded(L"most")->args.size(), 256u);
+  EXPECT_EQ(m_external.Recorded(L"tooMany"), nullptr);
+  std::printf("a sparse list of 10000000 past external: %ld ms\n", static_cast<long>(lists->args.at(4).lVal));
+}
+
+TEST_F(GtkBrowserTest, OnlyTheTopFrameReachesTheHost) {
+  RunCase(L"frames");
+  const Call* frames = m_external.Recorded(L"frames");
+  ASSERT_NE(frames, nullptr);
+  // The channel is in a world of its own: no page script sees it.
+  EXPECT_EQ(Text(frames->args.at(1)), L"unreachable") << "about:blank frame";
+  EXPECT_EQ(Text(frames->args.at(2)), L"unreachable") << "sandboxed frame";
+  EXPECT_EQ(Text(frames->args.at(3)), L"unreachable") << "the top frame past external";
+  for (const wchar_t* tag : {L"fromBlank", L"fromSandbox", L"fromTop"})
+    EXPECT_EQ(m_external.Recorded(tag), nullptr) << tag;
 }
 
 }  // namespace

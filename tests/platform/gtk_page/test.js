@@ -20,6 +20,15 @@ function imageOutcome(id) {
   });
 }
 
+// Posts a call to the host's message channel, past external; reports
+// 'resolved', 'rejected' or 'unreachable' (no such channel here).
+function postDirectly(tag, report) {
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  if (!handlers || !handlers.hostExternal) return report('unreachable');
+  handlers.hostExternal.postMessage({name: '"Record"', args: ['"' + tag + '"']})
+      .then(function () { report('resolved'); }, function () { report('rejected'); });
+}
+
 var cases = {
   types: function () {
     external.Record('types', 7, 2.5, 'text', true, null, undefined, -3, 3000000000);
@@ -59,6 +68,74 @@ var cases = {
     external.Record('widths', document.getElementById('probe').offsetWidth,
                     document.getElementById('plain').offsetWidth);
     external.Record('done');
+  },
+  // Every call of a burst settles, in order, with each close request served.
+  burst: async function () {
+    var settled = [];
+    var calls = [];
+    for (var i = 0; i < 10000; i++) {
+      calls.push(external.Close().then(function (k) { settled.push(k); }.bind(null, i)));
+    }
+    var start = performance.now();
+    var outcomes = await Promise.allSettled(calls);
+    var inOrder = settled.length === calls.length && settled.every(function (v, k) { return v === k; });
+    external.Record('burst', outcomes.filter(function (o) { return o.status === 'fulfilled'; }).length,
+                    inOrder ? 'in order' : 'out of order', Math.round(performance.now() - start));
+    external.Record('done');
+  },
+  // Texts with lone surrogates and U+0000, both ways.
+  text: async function () {
+    external.SetTitle('L\uD800R');
+    external.Record('text', 'L\uD800R', 'a\u0000b', '\uDC00', '\uDBFF\uDFFF\u00e9', '');
+    var echoed = await external.Echo('x\uD800y');
+    external.Record('echo', echoed === 'x\uD800y' ? 'same' : escape(echoed));
+    var wrongName = await external['Record\uD800']('wrong name').then(function () { return 'resolved'; },
+                                                                     function () { return 'rejected'; });
+    external.Record('wrongName', wrongName);
+    external.Record('done');
+  },
+  // Arguments the host takes no value of, and argument lists too long.
+  odd: async function () {
+    await external.Record('odd', function () {}, Symbol('s'), 4, {a: 1}, BigInt(10), [1]);
+    var outcome = function (promise) {
+      return promise.then(function () { return 'resolved'; }, function () { return 'rejected'; });
+    };
+    var most = new Array(255).fill('x');
+    var tooMany = new Array(256).fill('x');
+    var sparse = [];
+    sparse.length = 10000000;
+    var start = performance.now();
+    var handlers = window.webkit && window.webkit.messageHandlers;
+    var direct = handlers && handlers.hostExternal
+        ? await outcome(handlers.hostExternal.postMessage({name: '"Record"', args: sparse}))
+        : 'unreachable';
+    var directMs = Math.round(performance.now() - start);
+    external.Record('lists', await outcome(external.Record.apply(null, ['most'].concat(most))),
+                    await outcome(external.Record.apply(null, ['tooMany'].concat(tooMany))), direct, directMs);
+    external.Record('done');
+  },
+  // Other frames try the host's channel directly; nothing gets through.
+  frames: async function () {
+    var outcomes = {};
+    var finish = function (name, outcome) {
+      outcomes[name] = outcome;
+      if (Object.keys(outcomes).length < 3) return;
+      external.Record('frames', outcomes.blank, outcomes.sandboxed, outcomes.top);
+      external.Record('done');
+    };
+    window.frameOutcome = finish;
+    window.addEventListener('message', function (e) { finish(e.data.name, e.data.outcome); });
+    var blank = document.createElement('iframe');
+    document.body.appendChild(blank);
+    blank.contentDocument.write('<script>' + postDirectly.toString() +
+        'postDirectly("fromBlank", function (outcome) { parent.frameOutcome("blank", outcome); });<\/script>');
+    blank.contentDocument.close();
+    var sandboxed = document.createElement('iframe');
+    sandboxed.setAttribute('sandbox', 'allow-scripts');
+    sandboxed.src = 'frame.html';
+    document.body.appendChild(sandboxed);
+    // The top frame itself must go through external too.
+    postDirectly('fromTop', function (outcome) { finish('top', outcome); });
   },
   resources: async function () {
     external.Record('images', await imageOutcome('missing'), await imageOutcome('foreign'));
