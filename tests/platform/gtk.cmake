@@ -55,12 +55,15 @@ platform_resource_blob_end:
 ]=] @ONLY)
 set_source_files_properties(${gtk_test_blob} PROPERTIES OBJECT_DEPENDS ${gtk_test_res})
 
-add_executable(platform_gtk_display_tests ${gtk_test_dir}/gtk_browser_test.cpp ${gtk_test_blob})
+add_executable(platform_gtk_display_tests ${gtk_test_dir}/gtk_browser_test.cpp
+  ${gtk_test_dir}/gtk_host_window_test.cpp ${gtk_test_dir}/gtk_display_support.cpp ${gtk_test_blob})
 add_dependencies(platform_gtk_display_tests gtk_test_page)
 # The shared window core calls back into the backend (Backend()): the two
 # archives depend on each other.
 set(gtk_backend_libs "$<LINK_GROUP:RESCAN,platform_gtk,platform_shared>")
-target_link_libraries(platform_gtk_display_tests PRIVATE ${gtk_backend_libs} GTest::gtest_main)
+# HtmlControl too: its window operations are tested in real windows.
+target_link_libraries(platform_gtk_display_tests PRIVATE veltro_host ${gtk_backend_libs}
+                      GTest::gtest_main)
 
 set(gtk_display_cases
   PageSetsTitleAndShowsCentredOuterFrame
@@ -73,11 +76,20 @@ set(gtk_display_cases
   KeyPressQueuesKeyDownWithVirtualKey
   MaximiseIsAllowedForTheRequestAndRestores
   ResizeByAnotherClientSendsWmSizing)
-foreach(case ${gtk_display_cases})
-  add_test(NAME GtkBrowserTest.${case}
+set(gtk_host_window_cases
+  TwoTogglesInARowMaximiseThenRestoreTheRectangle
+  EachToggleWaitsForTheWindowManager
+  ResizeWindowSizesFromTheNamedFramePart)
+foreach(fixture_case IN LISTS gtk_display_cases gtk_host_window_cases)
+  if(fixture_case IN_LIST gtk_display_cases)
+    set(name GtkBrowserTest.${fixture_case})
+  else()
+    set(name GtkHostWindowTest.${fixture_case})
+  endif()
+  add_test(NAME ${name}
            COMMAND ${gtk_test_dir}/run-under-x.sh $<TARGET_FILE:platform_gtk_display_tests>
-                   --gtest_filter=GtkBrowserTest.${case})
-  set_tests_properties(GtkBrowserTest.${case} PROPERTIES LABELS display TIMEOUT 60)
+                   --gtest_filter=${name})
+  set_tests_properties(${name} PROPERTIES LABELS display TIMEOUT 60)
 endforeach()
 
 add_executable(platform_gtk_tests ${gtk_test_dir}/gtk_res_url_test.cpp
