@@ -155,6 +155,26 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
 
 bool StepTowardsWantedState(NativeWindow& native, WindowRecord& record);
 
+bool LeftButtonHeld() {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return false;
+  GdkModifierType mask = static_cast<GdkModifierType>(0);
+  gdk_device_get_state(pointer, gdk_get_default_root_window(), nullptr, &mask);
+  return (mask & GDK_BUTTON1_MASK) != 0;
+}
+
+// The pointer comes back to the window without the button: the window
+// manager's size loop has ended, and the hints forbid resizing again.
+// (X tells a client nothing else about the end of the manager's loop.)
+gboolean OnPointerEnter(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  auto* native = static_cast<NativeWindow*>(data);
+  if (!native->resizeDragAllowed || (event->state & GDK_BUTTON1_MASK)) return FALSE;
+  native->resizeDragAllowed = false;
+  if (WindowRecord* record = FindWindowRecord(native->hwnd)) ApplyStyleHints(*native, record->style);
+  return FALSE;
+}
+
 gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   auto* native = static_cast<NativeWindow*>(data);
   const bool minimized = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
@@ -391,10 +411,17 @@ class GtkWindowBackend final : public WindowBackend {
     if (!native || !native->topLevel) return;
     const POINT p = CursorPos();
     GtkWindow* gtkWindow = GTK_WINDOW(native->outer.get());
-    if (hitTest == HTCAPTION)
+    if (hitTest == HTCAPTION) {
       gtk_window_begin_move_drag(gtkWindow, 1, p.x, p.y, GDK_CURRENT_TIME);
-    else
-      gtk_window_begin_resize_drag(gtkWindow, EdgeOf(hitTest), 1, p.x, p.y, GDK_CURRENT_TIME);
+      return;
+    }
+    // The hints may forbid resizing (xfwm4 then moves the window instead):
+    // allowed while the button that started the loop is held.
+    if (LeftButtonHeld()) {
+      native->resizeDragAllowed = true;
+      ApplyStyleHints(*native, window.style);
+    }
+    gtk_window_begin_resize_drag(gtkWindow, EdgeOf(hitTest), 1, p.x, p.y, GDK_CURRENT_TIME);
   }
 
   FrameExtents Frame(const WindowRecord& window) override {
@@ -447,7 +474,7 @@ class GtkWindowBackend final : public WindowBackend {
     gtk_container_add(GTK_CONTAINER(gtkWindow), native.client);
     gtk_widget_show(native.client);
     gtk_widget_add_events(gtkWindow, GDK_PROPERTY_CHANGE_MASK | GDK_KEY_PRESS_MASK |
-                                         GDK_STRUCTURE_MASK);
+                                         GDK_STRUCTURE_MASK | GDK_ENTER_NOTIFY_MASK);
 
     gtk_widget_realize(gtkWindow);
     ApplyStyleHints(native, window.style);
@@ -463,6 +490,8 @@ class GtkWindowBackend final : public WindowBackend {
     native.signals.emplace_back(gtkWindow, "window-state-event", G_CALLBACK(OnWindowState),
                                 &native);
     native.signals.emplace_back(gtkWindow, "property-notify-event", G_CALLBACK(OnProperty),
+                                &native);
+    native.signals.emplace_back(gtkWindow, "enter-notify-event", G_CALLBACK(OnPointerEnter),
                                 &native);
     RequestClientGeometry(native, window.rect);
     return true;

@@ -55,25 +55,22 @@ class PageHost : public HtmlControl {
   std::vector<std::wstring> m_tags;
 };
 
-// Whether the window manager holds the pointer (its move or size loop):
-// the crossing events that its grab and ungrab send to our windows.
-struct PointerGrabWatch {
-  bool grabbed = false;
-  bool released = false;
+// Whether the window manager's size loop has taken the pointer: our
+// windows lose it while the button is still held (xfwm4 moves it into a
+// window of its own, so the crossing is an ordinary one).
+struct PointerTakenWatch {
+  bool taken = false;
 
-  PointerGrabWatch() {
+  PointerTakenWatch() {
     gdk_event_handler_set(
         +[](GdkEvent* event, gpointer data) {
-          auto* watch = static_cast<PointerGrabWatch*>(data);
-          if (event->type == GDK_LEAVE_NOTIFY && event->crossing.mode == GDK_CROSSING_GRAB)
-            watch->grabbed = true;
-          if (event->type == GDK_ENTER_NOTIFY && event->crossing.mode == GDK_CROSSING_UNGRAB)
-            watch->released = true;
+          if (event->type == GDK_LEAVE_NOTIFY && (event->crossing.state & GDK_BUTTON1_MASK))
+            static_cast<PointerTakenWatch*>(data)->taken = true;
           gtk_main_do_event(event);
         },
         this, nullptr);
   }
-  ~PointerGrabWatch() {
+  ~PointerTakenWatch() {
     gdk_event_handler_set(+[](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
                           nullptr);
   }
@@ -198,7 +195,7 @@ TEST_F(GtkHostWindowTest, ResizeWindowSizesFromTheNamedFramePart) {
     const RECT expected = {before.left + c.grow.left, before.top + c.grow.top,
                            before.right + c.grow.right, before.bottom + c.grow.bottom};
     m_taken.clear();
-    PointerGrabWatch watch;
+    PointerTakenWatch watch;
     RunCommand("xdotool mousemove " + std::to_string((before.left + before.right) / 2) + " " +
                std::to_string((before.top + before.bottom) / 2) + " mousedown 1");
     VARIANT code;
@@ -210,7 +207,7 @@ TEST_F(GtkHostWindowTest, ResizeWindowSizesFromTheNamedFramePart) {
         if (m.message == WM_NCLBUTTONDOWN) return true;
       return false;
     }));
-    ASSERT_TRUE(WaitForGtk([&] { return watch.grabbed; })) << "the window manager took the pointer";
+    ASSERT_TRUE(WaitForGtk([&] { return watch.taken; })) << "the window manager took the pointer";
     RunCommand("xdotool mousemove_relative -- " + std::to_string(c.dx) + " " + std::to_string(c.dy));
     const bool sized = SettlesAt(false, expected);
     RunCommand("xdotool mouseup 1");
