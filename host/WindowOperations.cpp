@@ -93,10 +93,13 @@ void HtmlControl::ResizeWindow(DISPPARAMS* params, VARIANT*) {
 
 void HtmlControl::MinimizeWindow(DISPPARAMS*, VARIANT*) { ::ShowWindow(m_hWnd, SW_SHOWMINIMIZED); }
 
-// Goes by its own flag only, never by the window's state.
+// Goes by its own flag only, never by the window's state. The flag turns
+// before ShowWindow: while that waits for the window manager the page's
+// next call may be served, and a second toggle must go the other way.
 void HtmlControl::ToggleMaximizeNormalWindow(DISPPARAMS*, VARIANT*) {
-  ::ShowWindow(m_hWnd, m_isMaximized ? SW_SHOWNORMAL : SW_SHOWMAXIMIZED);
-  m_isMaximized = !m_isMaximized;
+  const bool maximize = !m_isMaximized;
+  m_isMaximized = maximize;
+  ::ShowWindow(m_hWnd, maximize ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   ResizeBrowserToClient();
 }
 

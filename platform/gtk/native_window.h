@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <vector>
 
 #include "gobject_ptr.h"
@@ -28,8 +29,23 @@ struct NativeWindow {
   // is the user's (or the window manager's) doing.
   int requestedWidth = 0;
   int requestedHeight = 0;
-  // A maximise or restore is in progress: its size changes are no WM_SIZING.
-  bool changingState = false;
+  // The client's last position (root coordinates) and size as configured.
+  GdkRectangle clientGeometry = {0, 0, 0, 0};
+
+  // Maximise and restore. The state the latest ShowWindow asked for; the
+  // one asked of the window manager and not yet shown (one at a time, so
+  // that every answer is seen); the outer rectangle to restore.
+  bool wantMaximized = false;
+  std::optional<bool> stateRequested;
+  std::optional<RECT> normalRect;
+  bool normalRectRequested = false;
+  // ShowWindow calls waiting for the window manager (they nest when a call
+  // served meanwhile changes the state again). While any waits, size
+  // changes are no WM_SIZING and the window manager places the window;
+  // while any waits or a request is in flight, the hints allow it.
+  int stateWaits = 0;
+  // An interactive size loop that the hints allow only for its duration.
+  bool resizeDragAllowed = false;
 
   std::vector<SignalConnection> signals;
 };

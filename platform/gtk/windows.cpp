@@ -42,7 +42,10 @@ LONG Width(const RECT& r) { return r.right - r.left; }
 LONG Height(const RECT& r) { return r.bottom - r.top; }
 
 // The window manager hints the Windows styles stand for. Caption and system
-// menu alone: move and close only.
+// menu alone: move and close only. A maximise, a restore or a size loop
+// that the program asked for is allowed for as long as it runs (a Windows
+// program may do these to any window; xfwm4 refuses them, and even the
+// restore, to a window whose hints forbid them).
 void ApplyStyleHints(NativeWindow& native, DWORD style) {
   GdkWindow* gdkWindow = gtk_widget_get_window(native.outer.get());
   if (!gdkWindow) return;
@@ -64,20 +67,10 @@ void ApplyStyleHints(NativeWindow& native, DWORD style) {
     decorations |= GDK_DECOR_MAXIMIZE;
     functions |= GDK_FUNC_MAXIMIZE;
   }
+  if (native.stateWaits > 0 || native.stateRequested)
+    functions |= GDK_FUNC_MAXIMIZE | GDK_FUNC_RESIZE;
+  if (native.resizeDragAllowed) functions |= GDK_FUNC_RESIZE;
   gdk_window_set_decorations(gdkWindow, static_cast<GdkWMDecoration>(decorations));
-  gdk_window_set_functions(gdkWindow, static_cast<GdkWMFunction>(functions));
-  gdk_display_flush(gdk_window_get_display(gdkWindow));
-}
-
-void AllowMaximize(NativeWindow& native, DWORD style, bool allow) {
-  GdkWindow* gdkWindow = gtk_widget_get_window(native.outer.get());
-  if (!gdkWindow) return;
-  if (!allow) {
-    ApplyStyleHints(native, style);
-    return;
-  }
-  int functions = GDK_FUNC_MOVE | GDK_FUNC_CLOSE | GDK_FUNC_MAXIMIZE | GDK_FUNC_RESIZE;
-  if (style & WS_MINIMIZEBOX) functions |= GDK_FUNC_MINIMIZE;
   gdk_window_set_functions(gdkWindow, static_cast<GdkWMFunction>(functions));
   gdk_display_flush(gdk_window_get_display(gdkWindow));
 }
@@ -98,6 +91,13 @@ void RequestClientGeometry(NativeWindow& native, const RECT& outer) {
   gtk_window_move(window, outer.left, outer.top);
   gtk_window_resize(window, native.requestedWidth, native.requestedHeight);
 }
+
+bool IsMaximizedNow(const NativeWindow& native) {
+  GdkWindow* gdkWindow = gtk_widget_get_window(native.outer.get());
+  return gdkWindow && (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_MAXIMIZED);
+}
+
+bool RectsEqual(const RECT& a, const RECT& b) { return std::equal(&a.left, &a.left + 4, &b.left); }
 
 // ---- GTK events to window messages ------------------------------------------
 
@@ -133,14 +133,15 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   auto* native = static_cast<NativeWindow*>(data);
   WindowRecord* record = FindWindowRecord(native->hwnd);
   if (!record) return FALSE;
+  native->clientGeometry = {event->x, event->y, event->width, event->height};
   const RECT outer = OuterRect(*native, event->x, event->y, event->width, event->height);
   const RECT before = record->rect;
-  if (std::equal(&outer.left, &outer.left + 4, &before.left)) return FALSE;
+  if (RectsEqual(outer, before)) return FALSE;
   const bool sizeChanged = Width(outer) != Width(before) || Height(outer) != Height(before);
   const bool requested =
       event->width == native->requestedWidth && event->height == native->requestedHeight;
   NotifyWindowRectChanged(native->hwnd, outer);
-  if (sizeChanged && !requested && !native->changingState) {
+  if (sizeChanged && !requested && native->stateWaits == 0) {
     // An interactive resize. The record already holds the new size, so the
     // window fits its children to the size it now has, not the one before.
     RECT sizing = outer;
@@ -152,11 +153,37 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   return FALSE;
 }
 
+bool StepTowardsWantedState(NativeWindow& native, WindowRecord& record);
+
+bool LeftButtonHeld() {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return false;
+  GdkModifierType mask = static_cast<GdkModifierType>(0);
+  gdk_device_get_state(pointer, gdk_get_default_root_window(), nullptr, &mask);
+  return (mask & GDK_BUTTON1_MASK) != 0;
+}
+
+// The pointer comes back to the window without the button: the window
+// manager's size loop has ended, and the hints forbid resizing again.
+// (X tells a client nothing else about the end of the manager's loop.)
+gboolean OnPointerEnter(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  auto* native = static_cast<NativeWindow*>(data);
+  if (!native->resizeDragAllowed || (event->state & GDK_BUTTON1_MASK)) return FALSE;
+  native->resizeDragAllowed = false;
+  if (WindowRecord* record = FindWindowRecord(native->hwnd)) ApplyStyleHints(*native, record->style);
+  return FALSE;
+}
+
 gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   auto* native = static_cast<NativeWindow*>(data);
   const bool minimized = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
   const bool maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
   NotifyWindowStateChanged(native->hwnd, minimized, maximized);
+  // The window manager's answer to a request no ShowWindow waits for any
+  // more (it gave up): go on towards the state the program wants.
+  if (native->stateWaits == 0 && (native->stateRequested || native->normalRect))
+    if (WindowRecord* record = FindWindowRecord(native->hwnd)) StepTowardsWantedState(*native, *record);
   return FALSE;
 }
 
@@ -170,15 +197,66 @@ gboolean OnProperty(GtkWidget*, GdkEventProperty* event, gpointer data) {
       extents->bottom == old.bottom)
     return FALSE;
   native->frame = *extents;
-  // The outer rectangle is what the program set: keep it, fit the client.
-  if (WindowRecord* record = FindWindowRecord(native->hwnd))
+  WindowRecord* record = FindWindowRecord(native->hwnd);
+  if (!record) return FALSE;
+  // xfwm4 changes the frame when it maximises or restores. Then the window
+  // manager places the window: the outer rectangle follows the client.
+  // Otherwise the outer rectangle is what the program set: keep it, fit
+  // the client.
+  if (native->stateWaits > 0 || IsMaximizedNow(*native)) {
+    const GdkRectangle& c = native->clientGeometry;
+    NotifyWindowRectChanged(native->hwnd, OuterRect(*native, c.x, c.y, c.width, c.height));
+  } else {
     RequestClientGeometry(*native, record->rect);
+  }
   return FALSE;
 }
 
-// Waits (events, not time) until `done` holds or the manager's timeout passed.
-template <class Done>
-void WaitForWindowManager(Done done) {
+// One step towards the state the latest ShowWindow wants: asks the window
+// manager for it, or for the rectangle from before the maximise. One
+// request is in flight at a time, so that no answer is missed (xfwm4 may
+// answer two at once with one property change). True once the window shows
+// that state, a restored window at its rectangle.
+bool StepTowardsWantedState(NativeWindow& native, WindowRecord& record) {
+  GtkWindow* gtkWindow = GTK_WINDOW(native.outer.get());
+  const bool shown = IsMaximizedNow(native);
+  if (native.stateRequested == shown) native.stateRequested.reset();
+  if (native.stateRequested) return false;
+  if (shown != native.wantMaximized) {
+    native.stateRequested = native.wantMaximized;
+    ApplyStyleHints(native, record.style);
+    if (native.wantMaximized) {
+      native.normalRect = record.rect;
+      native.normalRectRequested = false;
+      gtk_window_maximize(gtkWindow);
+    } else {
+      gtk_window_unmaximize(gtkWindow);
+    }
+    return false;
+  }
+  if (!shown && native.normalRect) {
+    if (!RectsEqual(record.rect, *native.normalRect)) {
+      // xfwm4 restores a rectangle of its own; ours is the program's.
+      if (!native.normalRectRequested) RequestClientGeometry(native, *native.normalRect);
+      native.normalRectRequested = true;
+      return false;
+    }
+    native.normalRect.reset();
+  }
+  if (native.stateWaits == 0) ApplyStyleHints(native, record.style);
+  return true;
+}
+
+// Waits (on events; at most the manager's timeout) until the window shows
+// the state the latest ShowWindow wants, so that the caller sees its size.
+// The loop serves whatever arrives meanwhile, a page's next call among
+// them; a call that changes the state again waits in a nested loop, and
+// every wait ends on the latest request's state.
+void SettleMaximizedState(HWND hwnd) {
+  WindowRecord* record = FindWindowRecord(hwnd);
+  NativeWindow* native = record ? NativeOf(*record) : nullptr;
+  if (!native) return;
+  ++native->stateWaits;
   bool timedOut = false;
   SourceId timeout(g_timeout_add(
       kWindowManagerTimeoutMs,
@@ -187,8 +265,15 @@ void WaitForWindowManager(Done done) {
         return G_SOURCE_REMOVE;
       },
       &timedOut));
-  while (!done() && !timedOut) g_main_context_iteration(nullptr, TRUE);
+  while (!StepTowardsWantedState(*native, *record) && !timedOut) {
+    g_main_context_iteration(nullptr, TRUE);
+    record = FindWindowRecord(hwnd);
+    if (!record || NativeOf(*record) != native) return;  // destroyed meanwhile
+  }
   if (timedOut) timeout.Forget();
+  // A late answer is still followed (OnWindowState); the hints stay open
+  // until then.
+  if (--native->stateWaits == 0 && !native->stateRequested) ApplyStyleHints(*native, record->style);
 }
 
 GdkWindowEdge EdgeOf(int hitTest) {
@@ -261,10 +346,6 @@ class GtkWindowBackend final : public WindowBackend {
       return;
     }
     GtkWindow* gtkWindow = GTK_WINDOW(widget);
-    const auto state = [widget] {
-      GdkWindow* w = gtk_widget_get_window(widget);
-      return w ? gdk_window_get_state(w) : static_cast<GdkWindowState>(0);
-    };
     switch (cmdShow) {
       case SW_SHOWMINIMIZED:
       case SW_MINIMIZE:
@@ -273,41 +354,17 @@ class GtkWindowBackend final : public WindowBackend {
         gtk_widget_show(widget);
         gtk_window_iconify(gtkWindow);
         return;
-      case SW_SHOWMAXIMIZED: {
-        // The style does not offer maximising: allow it just for this
-        // request, and wait until the manager has done it, so that the
-        // caller sees the maximised size.
-        native->changingState = true;
-        AllowMaximize(*native, window.style, true);
-        gtk_window_deiconify(gtkWindow);
-        gtk_window_maximize(gtkWindow);
-        gtk_widget_show(widget);
-        gtk_window_present(gtkWindow);
-        WaitForWindowManager([&] { return (state() & GDK_WINDOW_STATE_MAXIMIZED) != 0; });
-        AllowMaximize(*native, window.style, false);
-        native->changingState = false;
-        return;
-      }
+      case SW_SHOWMAXIMIZED:
       case SW_SHOWNORMAL:
       case SW_RESTORE:
-      case 10: {
-        const bool wasMaximized = (state() & GDK_WINDOW_STATE_MAXIMIZED) != 0;
-        native->changingState = wasMaximized;
-        // xfwm4 also refuses to restore a window whose hints forbid
-        // maximising: allow it for the request here as well. Can go if the
-        // window manager ever restores regardless of the hints.
-        if (wasMaximized) AllowMaximize(*native, window.style, true);
+      case 10:
+        native->wantMaximized = cmdShow == SW_SHOWMAXIMIZED;
         gtk_window_deiconify(gtkWindow);
-        if (wasMaximized) gtk_window_unmaximize(gtkWindow);
         gtk_widget_show(widget);
         gtk_window_present(gtkWindow);
-        if (wasMaximized) {
-          WaitForWindowManager([&] { return (state() & GDK_WINDOW_STATE_MAXIMIZED) == 0; });
-          AllowMaximize(*native, window.style, false);
-        }
-        native->changingState = false;
+        // Waits, so that the caller sees the maximised or restored size.
+        SettleMaximizedState(window.hwnd);
         return;
-      }
       case SW_SHOWNOACTIVATE:
       case 8:
         gtk_widget_show(widget);
@@ -353,10 +410,17 @@ class GtkWindowBackend final : public WindowBackend {
     if (!native || !native->topLevel) return;
     const POINT p = CursorPos();
     GtkWindow* gtkWindow = GTK_WINDOW(native->outer.get());
-    if (hitTest == HTCAPTION)
+    if (hitTest == HTCAPTION) {
       gtk_window_begin_move_drag(gtkWindow, 1, p.x, p.y, GDK_CURRENT_TIME);
-    else
-      gtk_window_begin_resize_drag(gtkWindow, EdgeOf(hitTest), 1, p.x, p.y, GDK_CURRENT_TIME);
+      return;
+    }
+    // The hints may forbid resizing (xfwm4 then moves the window instead):
+    // allowed while the button that started the loop is held.
+    if (LeftButtonHeld()) {
+      native->resizeDragAllowed = true;
+      ApplyStyleHints(*native, window.style);
+    }
+    gtk_window_begin_resize_drag(gtkWindow, EdgeOf(hitTest), 1, p.x, p.y, GDK_CURRENT_TIME);
   }
 
   FrameExtents Frame(const WindowRecord& window) override {
@@ -409,7 +473,7 @@ class GtkWindowBackend final : public WindowBackend {
     gtk_container_add(GTK_CONTAINER(gtkWindow), native.client);
     gtk_widget_show(native.client);
     gtk_widget_add_events(gtkWindow, GDK_PROPERTY_CHANGE_MASK | GDK_KEY_PRESS_MASK |
-                                         GDK_STRUCTURE_MASK);
+                                         GDK_STRUCTURE_MASK | GDK_ENTER_NOTIFY_MASK);
 
     gtk_widget_realize(gtkWindow);
     ApplyStyleHints(native, window.style);
@@ -423,6 +487,8 @@ class GtkWindowBackend final : public WindowBackend {
     native.signals.emplace_back(gtkWindow, "window-state-event", G_CALLBACK(OnWindowState),
                                 &native);
     native.signals.emplace_back(gtkWindow, "property-notify-event", G_CALLBACK(OnProperty),
+                                &native);
+    native.signals.emplace_back(gtkWindow, "enter-notify-event", G_CALLBACK(OnPointerEnter),
                                 &native);
     RequestClientGeometry(native, window.rect);
     return true;

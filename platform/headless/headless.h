@@ -41,6 +41,11 @@ void SetWindowCreationFails(bool fails);
 // returns; it may post messages or act as the page. Without a hook (or when
 // the hook posts nothing) GetMessageW returns -1.
 void SetWaitHook(std::function<void()> hook);
+
+// Runs `hook` inside the next ShowWindow that maximises or restores a
+// top-level window, after the change: what a window manager's answer lets
+// arrive meanwhile (a page's next call). Runs once; null clears it.
+void SetStateChangeHook(std::function<void()> hook);
 int WaitCount();
 
 // ---- Recorded window state ------------------------------------------------

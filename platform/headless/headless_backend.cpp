@@ -43,7 +43,10 @@ class HeadlessBackend final : public WindowBackend {
     } else if (!window.maximized && saved != normal.end()) {
       window.rect = saved->second;
       normal.erase(saved);
+    } else {
+      return;
     }
+    if (auto hook = std::move(TheState().stateChangeHook)) (*hook)();
   }
   void ApplyTitle(WindowRecord&) override {}
   void ApplyAlpha(WindowRecord&) override {}
@@ -94,6 +97,11 @@ void SetWindowCreationFails(bool fails) { TheState().creationFails = fails; }
 
 void SetWaitHook(std::function<void()> hook) {
   TheState().waitHook = hook ? std::make_shared<std::function<void()>>(std::move(hook)) : nullptr;
+}
+
+void SetStateChangeHook(std::function<void()> hook) {
+  TheState().stateChangeHook =
+      hook ? std::make_shared<std::function<void()>>(std::move(hook)) : nullptr;
 }
 
 int WaitCount() { return TheState().waitCount; }

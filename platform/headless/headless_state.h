@@ -22,6 +22,7 @@ struct State {
   // Shared, so that a hook that replaces itself keeps running to its end.
   std::shared_ptr<std::function<void()>> waitHook;
   int waitCount = 0;
+  std::shared_ptr<std::function<void()>> stateChangeHook;
   std::vector<DragRequest> drags;
   HWND foreground = nullptr;
   std::map<HWND, RECT> normalRects;  // the rectangle a maximised window restores to

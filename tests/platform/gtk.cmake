@@ -34,11 +34,15 @@ veltro_add_resources(gtk_test_page EMBED
   DEPENDS ${gtk_page_dir}/index.html ${gtk_page_dir}/frame.html ${gtk_page_dir}/test.js
           ${gtk_gen_dir}/widetest.eot)
 
-add_executable(platform_gtk_display_tests ${gtk_test_dir}/gtk_browser_test.cpp $<TARGET_OBJECTS:gtk_test_page>)
+add_executable(platform_gtk_display_tests ${gtk_test_dir}/gtk_browser_test.cpp
+  ${gtk_test_dir}/gtk_host_window_test.cpp ${gtk_test_dir}/gtk_display_support.cpp
+  $<TARGET_OBJECTS:gtk_test_page>)
 # The shared window core calls back into the backend (Backend()): the two
 # archives depend on each other.
 set(gtk_backend_libs "$<LINK_GROUP:RESCAN,platform_gtk,platform_shared>")
-target_link_libraries(platform_gtk_display_tests PRIVATE ${gtk_backend_libs} GTest::gtest_main)
+# HtmlControl too: its window operations are tested in real windows.
+target_link_libraries(platform_gtk_display_tests PRIVATE veltro_host ${gtk_backend_libs}
+                      GTest::gtest_main)
 
 # Every test runs alone on its own X server: the wrapper is the emulator of
 # both the listing and each test. Listed when the tests run, so that building

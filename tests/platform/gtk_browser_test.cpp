@@ -20,13 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "gtk_display_support.h"
 #include "native_window.h"
 #include "window_core.h"
 
 namespace {
 
-constexpr UINT kWakeMessage = WM_USER + 1;
-constexpr UINT kTimeoutMessage = WM_USER + 2;
+using gtk_display::kWakeMessage;
+using gtk_display::RunCommand;
+using gtk_display::WaitForGtk;
 
 struct Call {
   std::wstring name;
@@ -155,16 +157,6 @@ LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   }
 }
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
 long Field(const std::string& text, const std::string& label) {
   const size_t at = text.find(label);
   return at == std::string::npos ? -99999 : std::stol(text.substr(at + label.size()));
@@ -209,38 +201,15 @@ class GtkBrowserTest : public ::testing::Test {
     return static_cast<platform::gtk::NativeWindow*>(platform::FindWindowRecord(m_window)->native);
   }
   unsigned long Xid() { return gdk_x11_window_get_xid(gtk_widget_get_window(Native()->outer.get())); }
+  RECT WindowRect() {
+    RECT r = {};
+    GetWindowRect(m_window, &r);
+    return r;
+  }
 
   // Runs the thread's message loop until `done` or a time limit passes.
   bool PumpUntil(const std::function<bool()>& done, guint limitMs = 15000) {
-    HWND window = m_window;
-    const guint timeout = g_timeout_add(limitMs, +[](gpointer w) -> gboolean {
-      PostMessageW(static_cast<HWND>(w), kTimeoutMessage, 0, 0);
-      return G_SOURCE_REMOVE;
-    }, window);
-    bool timedOut = false;
-    MSG msg;
-    while (!done() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      if (msg.message == kTimeoutMessage) {
-        timedOut = true;
-        break;
-      }
-      m_queued.push_back(msg);
-      DispatchMessageW(&msg);
-    }
-    if (!timedOut) g_source_remove(timeout);
-    return done();
-  }
-
-  // Runs GTK's events (no window messages) until `done` or a limit.
-  static bool WaitForGtk(const std::function<bool()>& done, guint limitMs = 5000) {
-    bool timedOut = false;
-    const guint timeout = g_timeout_add(limitMs, +[](gpointer flag) -> gboolean {
-      *static_cast<bool*>(flag) = true;
-      return G_SOURCE_REMOVE;
-    }, &timedOut);
-    while (!done() && !timedOut) g_main_context_iteration(nullptr, TRUE);
-    if (!timedOut) g_source_remove(timeout);
-    return done();
+    return gtk_display::PumpUntil(m_window, done, &m_queued, limitMs);
   }
 
   // A page function by name: get_Document, get_Script, GetIDsOfNames, Invoke.
@@ -442,23 +411,32 @@ TEST_F(GtkBrowserTest, KeyPressQueuesKeyDownWithVirtualKey) {
 }
 
 TEST_F(GtkBrowserTest, MaximiseIsAllowedForTheRequestAndRestores) {
+  const RECT normal = {569, 424, 569 + 782, 424 + 232};
+  const RECT screen = {0, 0, 1920, 1080};
+  gtk_display::XWindowView x;
+  // What X shows once the window manager has answered; the deadline only
+  // bounds a wrong answer.
+  const auto settlesAt = [&](bool maximized, const RECT& outer) {
+    return WaitForGtk([&] {
+      x = gtk_display::ReadXWindow(Xid());
+      return x.maximized == maximized && x.outer == outer;
+    });
+  };
+
   ShowWindow(m_window, SW_SHOWMAXIMIZED);
-  RECT rect;
-  GetWindowRect(m_window, &rect);
   EXPECT_TRUE(IsZoomed(m_window));
-  EXPECT_EQ(rect.right - rect.left, 1920);
-  EXPECT_EQ(rect.bottom - rect.top, 1080);
+  EXPECT_EQ(WindowRect(), screen) << "the caller sees the maximised size";
+  EXPECT_TRUE(settlesAt(true, screen)) << x.outer << " maximised " << x.maximized;
   // Afterwards the hints offer moving and closing only, as before.
+  EXPECT_FALSE(x.hasResizeFunction);
   const std::string hints = RunCommand("xprop -id " + std::to_string(Xid()) + " _MOTIF_WM_HINTS");
   EXPECT_NE(hints.find("= 0x3, 0x24,"), std::string::npos) << hints;  // MOVE | CLOSE
 
   ShowWindow(m_window, SW_SHOWNORMAL);
-  GetWindowRect(m_window, &rect);
   EXPECT_FALSE(IsZoomed(m_window));
-  EXPECT_EQ(rect.left, 569);
-  EXPECT_EQ(rect.top, 424);
-  EXPECT_EQ(rect.right - rect.left, 782);
-  EXPECT_EQ(rect.bottom - rect.top, 232);
+  EXPECT_EQ(WindowRect(), normal);
+  EXPECT_TRUE(settlesAt(false, normal)) << x.outer << " maximised " << x.maximized;
+  EXPECT_EQ(WindowRect(), normal) << "the record follows what X shows";
 }
 
 TEST_F(GtkBrowserTest, ResizeByAnotherClientSendsWmSizing) {

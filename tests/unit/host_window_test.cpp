@@ -1,5 +1,14 @@
 // The window's creation (OnCreate) and the window operations as the page
 // calls them through `external`.
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
 #include "host_test_support.h"
 
 namespace {
@@ -170,6 +179,15 @@ TEST_F(HostWindow, ToggleMaximizeGoesByItsOwnFlag) {
   EXPECT_EQ(WindowRect(), normal);
   ExpectBrowserFitsClient();
 
+  // The page's second toggle is served while the first one's ShowWindow
+  // waits for the window manager: it restores.
+  hl::SetStateChangeHook([&] { Call(L"ToggleMaximizeNormalWindow"); });
+  Call(L"ToggleMaximizeNormalWindow");
+  EXPECT_FALSE(control->m_isMaximized);
+  EXPECT_FALSE(IsZoomed(control->m_hWnd));
+  EXPECT_EQ(WindowRect(), normal);
+  ExpectBrowserFitsClient();
+
   // Minimising leaves the flag alone; the next toggle still maximises.
   Call(L"MinimizeWindow");
   EXPECT_TRUE(IsIconic(control->m_hWnd));
@@ -240,10 +258,51 @@ TEST_F(HostWindow, CloseRequestsAskThePageAndLeaveTheWindowOpen) {
   EXPECT_TRUE(IsWindow(control->m_hWnd));
 }
 
+// The shell's opener is a stand-in on PATH that records each address it
+// is given, one per line.
+class OpenerOnPath {
+ public:
+  OpenerOnPath() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "opener-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data()) ? pattern : "";
+    record_ = dir_ + "/opened";
+    const std::string opener = dir_ + "/xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> \"" << record_ << "\"\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    previousPath_ = path ? path : "";
+    setenv("PATH", (dir_ + ":/usr/bin:/bin").c_str(), 1);
+  }
+  ~OpenerOnPath() {
+    setenv("PATH", previousPath_.c_str(), 1);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string Opened() const {
+    std::ifstream in(record_);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::string dir_, record_, previousPath_;
+};
+
 TEST_F(HostWindow, SpawnBrowserWithoutAddressStillSucceeds) {
   CreateControl();
-  EXPECT_EQ(Call(L"SpawnBrowser"), S_OK);
-  EXPECT_EQ(Call(L"SpawnBrowser", {3}), S_OK);
+  OpenerOnPath opener;
+  // Without exactly one text the shell call goes out with no file name,
+  // which the shell refuses before anything starts.
+  const std::vector<ScriptValue> withoutAddress[] = {{}, {3}, {std::wstring(L"a"), std::wstring(L"b")}};
+  for (const auto& args : withoutAddress) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(Call(L"SpawnBrowser", args), S_OK);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  }
+  // An address reaches the opener; it is the only one that ever did.
+  EXPECT_EQ(Call(L"SpawnBrowser", {std::wstring(L"https://example.test/help")}), S_OK);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (opener.Opened().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(opener.Opened(), "https://example.test/help\n");
 }
 
 }  // namespace

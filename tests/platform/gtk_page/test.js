@@ -137,14 +137,30 @@ var cases = {
     // The top frame itself must go through external too.
     postDirectly('fromTop', function (outcome) { finish('top', outcome); });
   },
+  toggle: function () {
+    external.ToggleMaximizeNormalWindow();
+    external.Record('done');
+  },
+  // Both calls go out at once: the second arrives while the first waits
+  // for the window manager.
+  toggleTwice: function () {
+    external.ToggleMaximizeNormalWindow();
+    external.ToggleMaximizeNormalWindow();
+    external.Record('done');
+  },
+  resize: function (code) {
+    if (code === undefined) external.ResizeWindow();
+    else external.ResizeWindow(code);
+    external.Record('done');
+  },
   resources: async function () {
     external.Record('images', await imageOutcome('missing'), await imageOutcome('foreign'));
     external.Record('done');
   },
 };
 
-function RunCase(name) {
-  setTimeout(cases[name], 0);
+function RunCase(name, argument) {
+  setTimeout(function () { cases[name](argument); }, 0);
 }
 
 window.addEventListener('load', function () {
