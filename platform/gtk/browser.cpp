@@ -120,7 +120,7 @@ class WebBrowser final : public BrowserControl,
     gtk_layout_put(GTK_LAYOUT(m_hostClient), view, 0, 0);
     SetBounds(clientRect);
     gtk_widget_show(view);
-    webkit_web_view_load_uri(m_view.get(), WideToUtf8(url).c_str());
+    webkit_web_view_load_uri(m_view.get(), NavigableUrl(url).c_str());
   }
 
   // ---- BrowserControl ----

@@ -20,3 +20,14 @@ if(TARGET VeltroLauncher)
     LABELS "e2e;display"
     TIMEOUT 300)
 endif()
+
+# The executable copied into awkward install folders, on a private X server.
+if(TARGET VeltroLauncher)
+  add_test(NAME e2e_install_folders
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/platform/run-under-x.sh
+                   ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/test_install_folders.py)
+  set_tests_properties(e2e_install_folders PROPERTIES
+    ENVIRONMENT "VELTRO_EXE=$<TARGET_FILE:VeltroLauncher>"
+    LABELS "e2e;display"
+    TIMEOUT 600)
+endif()
