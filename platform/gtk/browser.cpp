@@ -14,6 +14,7 @@
 #include "native_window.h"
 #include "page_script.h"
 #include "page_scripts.h"
+#include "page_watch.h"
 #include "res_url.h"
 #include "text.h"
 #include "web_context.h"
@@ -98,7 +99,7 @@ class WebBrowser final : public BrowserControl,
                          public IConnectionPointContainer,
                          public IOleInPlaceActiveObject {
  public:
-  WebBrowser(GtkWidget* hostClient, const RECT& clientRect, const std::wstring& url,
+  WebBrowser(HWND host, GtkWidget* hostClient, const RECT& clientRect, const std::wstring& url,
              IDispatch* external)
       : m_hostClient(hostClient) {
     auto manager = GObjectPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
@@ -114,13 +115,15 @@ class WebBrowser final : public BrowserControl,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     m_bridge = std::make_unique<ExternalBridge>(m_manager.get(), m_view.get());
     m_bridge->SetExternal(external);
-    m_policy = SignalConnection(view, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
+    const std::string address = NavigableUrl(url);
+    m_watch = std::make_unique<PageWatch>(m_view.get(), host, address);
+    m_policy = SignalConnection(view, "decide-policy", G_CALLBACK(OnDecidePolicy), m_watch.get());
     m_connectionPoint = new EventsConnectionPoint();
 
     gtk_layout_put(GTK_LAYOUT(m_hostClient), view, 0, 0);
     SetBounds(clientRect);
     gtk_widget_show(view);
-    webkit_web_view_load_uri(m_view.get(), NavigableUrl(url).c_str());
+    webkit_web_view_load_uri(m_view.get(), address.c_str());
   }
 
   // ---- BrowserControl ----
@@ -140,6 +143,7 @@ class WebBrowser final : public BrowserControl,
     if (m_bridge) m_bridge->Close();
     m_bridge.reset();
     m_policy.Disconnect();
+    m_watch.reset();
     if (m_connectionPoint) {
       m_connectionPoint->DropAll();
       m_connectionPoint->Release();
@@ -286,7 +290,7 @@ class WebBrowser final : public BrowserControl,
   // The view shows the executable's own res: pages only: no other scheme or
   // module, no new windows, whether by link, script, form or drop.
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                 WebKitPolicyDecisionType type, gpointer) {
+                                 WebKitPolicyDecisionType type, gpointer watch) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       webkit_policy_decision_ignore(decision);
@@ -297,6 +301,7 @@ class WebBrowser final : public BrowserControl,
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (uri && IsResUrlOfModule(uri, OwnModulePath())) return FALSE;
     webkit_policy_decision_ignore(decision);
+    static_cast<PageWatch*>(watch)->NavigationRefused(uri);
     return TRUE;
   }
 
@@ -305,6 +310,7 @@ class WebBrowser final : public BrowserControl,
   GObjectPtr<WebKitWebView> m_view;
   GObjectPtr<WebKitUserContentManager> m_manager;
   std::unique_ptr<ExternalBridge> m_bridge;
+  std::unique_ptr<PageWatch> m_watch;
   SignalConnection m_policy;
   EventsConnectionPoint* m_connectionPoint = nullptr;
   bool m_dropTarget = true;
@@ -317,7 +323,7 @@ class GtkBrowserFactory final : public BrowserControlFactory {
                                 IDispatch* external) override {
     GtkWidget* client = ClientWidgetOf(host);
     if (!client) return nullptr;
-    return new WebBrowser(client, clientRect, url, external);
+    return new WebBrowser(host, client, clientRect, url, external);
   }
 };
 

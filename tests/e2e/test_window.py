@@ -39,10 +39,11 @@ def recorded_arguments(host_path):
 class WindowTestCase(unittest.TestCase):
     """Starts the launcher with its flag and waits for the page's window."""
 
-    def start(self, prefix, args=(), exe=EXE):
+    def start(self, prefix, args=(), exe=EXE, stderr=None):
         prefix.make_flag()
         env = prefix.env(DISPLAY=os.environ["DISPLAY"])
-        self.process = subprocess.Popen([exe, *args], env=env, stdout=subprocess.DEVNULL)
+        self.process = subprocess.Popen([exe, *args], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=stderr)
         self.addCleanup(self.stop)
         self.wid = xwindow.find_window("Quarnel")
         self.assertFalse(os.path.lexists(prefix.flag), "the flag goes before the window opens")

@@ -70,6 +70,8 @@ set(gtk_display_cases
   PromiseSettlesWithResultAndFailuresReject
   EotOnlyFaceRenders
   ResServesOnlyThisModulesResources
+  WebProcessEndReloadsOnceThenEndsTheRun
+  PageThatCannotLoadIsReportedAndEndsTheRun
   KeyPressQueuesKeyDownWithVirtualKey
   MaximiseIsAllowedForTheRequestAndRestores
   ResizeByAnotherClientSendsWmSizing)
