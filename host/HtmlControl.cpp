@@ -104,9 +104,8 @@ LRESULT HtmlControl::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_browserHost.SetExternalDispatch(static_cast<DWebBrowserEvents2*>(this));
 
   wchar_t modulePath[MAX_PATH] = {};
-  // A path too long for the buffer comes back cut (and then names no
-  // module); the text up to its NUL is the path, exactly as returned and
-  // not escaped.
+  // A path too long for the buffer comes back cut; the text up to its NUL
+  // is the path, exactly as returned and not escaped.
   ::GetModuleFileNameW(nullptr, modulePath, MAX_PATH);
   const wchar_t* pageName = m_pageName;
   const std::wstring url =

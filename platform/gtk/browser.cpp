@@ -8,6 +8,7 @@
 #include "native_window.h"
 #include "page_script.h"
 #include "page_scripts.h"
+#include "page_watch.h"
 #include "res_url.h"
 #include "text.h"
 #include "web_context.h"
@@ -17,8 +18,8 @@ namespace {
 
 class WebViewEngine final : public BrowserEngine {
  public:
-  WebViewEngine(GtkWidget* hostClient, const RECT& clientRect)
-      : m_hostClient(hostClient) {
+  WebViewEngine(HWND host, GtkWidget* hostClient, const RECT& clientRect)
+      : m_host(host), m_hostClient(hostClient) {
     auto manager = GObjectPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
     AddUserScript(manager.get(), kEotFacesScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
@@ -30,7 +31,7 @@ class WebViewEngine final : public BrowserEngine {
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(m_view.get()),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     m_bridge = std::make_unique<ExternalBridge>(m_manager.get(), m_view.get());
-    m_policy = SignalConnection(view, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
+    m_policy = SignalConnection(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
 
     gtk_layout_put(GTK_LAYOUT(m_hostClient), view, 0, 0);
     SetBounds(clientRect);
@@ -39,7 +40,10 @@ class WebViewEngine final : public BrowserEngine {
   ~WebViewEngine() override { Close(); }
 
   void Load(const std::wstring& url) override {
-    if (m_view) webkit_web_view_load_uri(m_view.get(), WideToUtf8(url).c_str());
+    if (!m_view) return;
+    const std::string address = NavigableUrl(url);
+    m_watch = std::make_unique<PageWatch>(m_view.get(), m_host, address);
+    webkit_web_view_load_uri(m_view.get(), address.c_str());
   }
   void SetExternal(IDispatch* external) override {
     if (m_bridge) m_bridge->SetExternal(external);
@@ -56,6 +60,7 @@ class WebViewEngine final : public BrowserEngine {
     if (m_bridge) m_bridge->Close();
     m_bridge.reset();
     m_policy.Disconnect();
+    m_watch.reset();
     if (m_view) gtk_widget_destroy(GTK_WIDGET(m_view.get()));
     m_view.reset();
     m_manager.reset();
@@ -112,7 +117,7 @@ class WebViewEngine final : public BrowserEngine {
   // The view shows the executable's own res: pages only: no other scheme or
   // module, no new windows, whether by link, script, form or drop.
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                 WebKitPolicyDecisionType type, gpointer) {
+                                 WebKitPolicyDecisionType type, gpointer self) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       webkit_policy_decision_ignore(decision);
@@ -123,13 +128,16 @@ class WebViewEngine final : public BrowserEngine {
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (uri && IsResUrlOfModule(uri, OwnModulePath())) return FALSE;
     webkit_policy_decision_ignore(decision);
+    if (auto& watch = static_cast<WebViewEngine*>(self)->m_watch) watch->NavigationRefused(uri);
     return TRUE;
   }
 
+  HWND m_host;
   GtkWidget* m_hostClient;
   GObjectPtr<WebKitWebView> m_view;
   GObjectPtr<WebKitUserContentManager> m_manager;
   std::unique_ptr<ExternalBridge> m_bridge;
+  std::unique_ptr<PageWatch> m_watch;
   SignalConnection m_policy;
   bool m_dropTarget = true;
   std::unique_ptr<GtkTargetList, TargetListUnref> m_savedDropTargets;
@@ -140,7 +148,7 @@ class WebViewEngineFactory final : public BrowserEngineFactory {
   std::unique_ptr<BrowserEngine> CreateEngine(HWND host, const RECT& clientRect, BrowserSite&) override {
     GtkWidget* client = ClientWidgetOf(host);
     if (!client) return nullptr;
-    return std::make_unique<WebViewEngine>(client, clientRect);
+    return std::make_unique<WebViewEngine>(host, client, clientRect);
   }
 };
 

@@ -4,9 +4,8 @@
 
 #include <glib.h>
 
-#include <vector>
-
 #include "gobject_ptr.h"
+#include "module.h"
 #include "text.h"
 
 namespace platform::gtk {
@@ -47,6 +46,25 @@ std::optional<std::string_view> ResourcePart(std::string_view location,
 }
 
 }  // namespace
+
+std::string NavigableUrl(std::wstring_view url, const std::vector<std::wstring>& modulePaths) {
+  if (!StartsWithIgnoringAsciiCase(WideToUtf8(url.substr(0, kScheme.size())), kScheme))
+    return WideToUtf8(url);
+  const std::wstring_view rest = url.substr(kScheme.size());
+  for (const std::wstring& path : modulePaths) {
+    // Compared as UTF-16 units: a cut may fall inside a surrogate pair.
+    if (path.empty() || rest.size() <= path.size() || rest.compare(0, path.size(), path) != 0 ||
+        rest[path.size()] != L'/')
+      continue;
+    GCharPtr escaped(g_uri_escape_string(WideToUtf8(modulePaths.front()).c_str(), "/", FALSE));
+    return std::string(kScheme) + escaped.get() + WideToUtf8(rest.substr(path.size()));
+  }
+  return WideToUtf8(url);
+}
+
+std::string NavigableUrl(std::wstring_view url) {
+  return NavigableUrl(url, platform::ExecutablePathAnswers());
+}
 
 std::optional<ResAddress> ParseResUrl(std::string_view uri, std::string_view modulePath) {
   std::string query;
@@ -102,11 +120,8 @@ const char* MimeTypeForName(std::wstring_view name) {
 }
 
 const std::string& OwnModulePath() {
-  static const std::string path = [] {
-    std::vector<wchar_t> buffer(4096);
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    return WideToUtf8(std::wstring_view(buffer.data(), n));
-  }();
+  // Read once: the addresses the view already holds name the module by it.
+  static const std::string path = WideToUtf8(platform::ExecutablePath());
   return path;
 }
 

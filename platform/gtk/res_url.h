@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::gtk {
 
@@ -26,10 +27,21 @@ std::optional<ResAddress> ParseResUrl(std::string_view uri, std::string_view mod
 // True for a res: URL whose module part is `modulePath`, whatever follows.
 bool IsResUrlOfModule(std::string_view uri, std::string_view modulePath);
 
+// The address to navigate to for one the program built as "res://" + a
+// module path + "/" + a name. When the module part is one of `modulePaths`
+// (this executable's path as GetModuleFileNameW answered it: the whole path
+// first, then any cut forms), it becomes the whole path escaped for a URL,
+// so that a folder's '#', '?' or '%' stays part of the path and a cut path
+// names the module again. Any other address goes on unchanged, in UTF-8.
+std::string NavigableUrl(std::wstring_view url, const std::vector<std::wstring>& modulePaths);
+
+// The same for this executable.
+std::string NavigableUrl(std::wstring_view url);
+
 // The MIME type by the name's extension (case-insensitive).
 const char* MimeTypeForName(std::wstring_view name);
 
-// This executable's path in UTF-8 (from GetModuleFileNameW).
+// This executable's whole path in UTF-8.
 const std::string& OwnModulePath();
 
 }  // namespace platform::gtk

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "text.h"
@@ -13,6 +16,15 @@ namespace {
 
 HINSTANCE__ g_executable;
 HINSTANCE__ g_ntdll;
+
+std::mutex g_cutsMutex;
+// Lengths, in UTF-16 units, of the cut answers given, longest first.
+std::set<size_t, std::greater<size_t>> g_cutLengths;
+
+void RecordCut(size_t length) {
+  std::lock_guard<std::mutex> lock(g_cutsMutex);
+  g_cutLengths.insert(length);
+}
 
 std::string AsciiLower(std::string text) {
   for (char& c : text) {
@@ -42,6 +54,16 @@ std::wstring ExecutablePath() {
     }
     path.resize(path.size() * 2);
   }
+}
+
+std::vector<std::wstring> ExecutablePathAnswers() {
+  const std::wstring path = ExecutablePath();
+  if (path.empty()) return {};
+  std::vector<std::wstring> answers{path};
+  std::lock_guard<std::mutex> lock(g_cutsMutex);
+  for (const size_t length : g_cutLengths)
+    if (length > 0 && length < path.size()) answers.push_back(path.substr(0, length));
+  return answers;
 }
 
 }  // namespace platform
@@ -74,6 +96,7 @@ extern "C" DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR filename, DWOR
   if (path.size() >= size) {
     std::memcpy(filename, path.data(), (size - 1) * sizeof(WCHAR));
     filename[size - 1] = L'\0';
+    platform::RecordCut(size - 1);
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return size;
   }

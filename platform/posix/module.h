@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -13,5 +14,11 @@ HMODULE NtdllModule();
 
 // The executable's host path (/proc/self/exe), empty when unreadable.
 std::wstring ExecutablePath();
+
+// Every text GetModuleFileNameW has given for the executable so far: the
+// whole path first, then each cut form (a caller's buffer was too small),
+// longest first. A program that built a name from a cut answer still means
+// this module; the res: protocol recognises it by these.
+std::vector<std::wstring> ExecutablePathAnswers();
 
 }  // namespace platform

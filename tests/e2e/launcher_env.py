@@ -4,6 +4,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 
 WINDOWS10_REG = (
     "Windows Registry Editor Version 5.00\r\n\r\n"
@@ -82,3 +83,33 @@ class Prefix:
     def run(self, exe, args=(), timeout=30, **env):
         return subprocess.run([exe, *args], env=self.env(**env), capture_output=True,
                               timeout=timeout)
+
+
+def web_process_ids(pid):
+    """The live web processes of the launcher `pid`: its children so named."""
+    ids = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # pid (comm) state ppid ...: comm may hold blanks, so read from its end.
+        state, ppid = stat[stat.rindex(")") + 2:].split()[:2]
+        if "(WebKitWebProces)" in stat and int(ppid) == pid and state != "Z":
+            ids.append(int(name))
+    return ids
+
+
+def wait_for_web_process(pid, other_than=(), timeout=30):
+    """Polls until the launcher has a web process not in `other_than`, with a
+    deadline; its id, or None."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        new = [i for i in web_process_ids(pid) if i not in other_than]
+        if new:
+            return new[0]
+        time.sleep(0.05)
+    return None

@@ -36,11 +36,14 @@ def recorded_arguments(host_path):
         return f.read().decode().split("\0")[:-1]
 
 
-class LauncherWindow(unittest.TestCase):
-    def start(self, prefix, args=()):
+class WindowTestCase(unittest.TestCase):
+    """Starts the launcher with its flag and waits for the page's window."""
+
+    def start(self, prefix, args=(), exe=EXE, stderr=None):
         prefix.make_flag()
         env = prefix.env(DISPLAY=os.environ["DISPLAY"])
-        self.process = subprocess.Popen([EXE, *args], env=env, stdout=subprocess.DEVNULL)
+        self.process = subprocess.Popen([exe, *args], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=stderr)
         self.addCleanup(self.stop)
         self.wid = xwindow.find_window("Quarnel")
         self.assertFalse(os.path.lexists(prefix.flag), "the flag goes before the window opens")
@@ -63,6 +66,8 @@ class LauncherWindow(unittest.TestCase):
         self.assertEqual(len(buttons), 2, "the close dialog shows its two buttons")
         return buttons
 
+
+class LauncherWindow(WindowTestCase):
     def test_page_shown_centred_and_launch_passes_own_arguments(self):
         with Prefix() as prefix:
             app = prefix.host("Quarnel", "Quarnel.exe")

@@ -12,8 +12,13 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +27,7 @@
 
 #include "gtk_display_support.h"
 #include "native_window.h"
+#include "text.h"
 #include "window_core.h"
 
 namespace {
@@ -162,6 +168,30 @@ long Field(const std::string& text, const std::string& label) {
   return at == std::string::npos ? -99999 : std::stol(text.substr(at + label.size()));
 }
 
+// The live web processes of this process's views: its children named so.
+std::vector<pid_t> WebProcessIds() {
+  std::vector<pid_t> ids;
+  DIR* proc = opendir("/proc");
+  if (!proc) return ids;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (comm) state ppid ...; comm may hold blanks, so read from its end.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || line.find("(WebKitWebProces)") == std::string::npos) continue;
+    char state = 0;
+    long ppid = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == getpid() &&
+        state != 'Z')
+      ids.push_back(pid);
+  }
+  closedir(proc);
+  return ids;
+}
+
 class GtkBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -231,6 +261,20 @@ class GtkBrowserTest : public ::testing::Test {
     DISPPARAMS params = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
     return script->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, result,
                           nullptr, nullptr);
+  }
+
+  size_t CountRecorded(const std::wstring& tag) const {
+    size_t n = 0;
+    for (const Call& c : m_external.calls)
+      if (c.name == L"Record" && !c.args.empty() && Text(c.args[0]) == tag) ++n;
+    return n;
+  }
+
+  // A WM_CLOSE posted to the top-level window: its run is asked to end.
+  bool ClosePosted() const {
+    for (const MSG& m : m_queued)
+      if (m.message == WM_CLOSE && m.hwnd == m_window) return true;
+    return false;
   }
 
   void RunCase(const wchar_t* name, guint limitMs = 15000) {
@@ -386,6 +430,54 @@ TEST_F(GtkBrowserTest, ResServesOnlyThisModulesResources) {
   ASSERT_NE(images, nullptr);
   EXPECT_EQ(Text(images->args[1]), L"error");
   EXPECT_EQ(Text(images->args[2]), L"error");
+}
+
+// An ended web process is reported and the page loaded once more; when the
+// second one ends too, the window's run is asked to end.
+TEST_F(GtkBrowserTest, WebProcessEndReloadsOnceThenEndsTheRun) {
+  ::testing::internal::CaptureStderr();
+  const std::vector<pid_t> first = WebProcessIds();
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(kill(first[0], SIGKILL), 0);
+  ASSERT_TRUE(PumpUntil([&] { return CountRecorded(L"shown") == 2; })) << "the page came back";
+  const std::vector<pid_t> second = WebProcessIds();
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_NE(second[0], first[0]);
+  EXPECT_FALSE(ClosePosted());
+
+  ASSERT_EQ(kill(second[0], SIGKILL), 0);
+  EXPECT_TRUE(PumpUntil([&] { return ClosePosted(); }));
+  EXPECT_EQ(CountRecorded(L"shown"), 2u);
+  const std::string reports = ::testing::internal::GetCapturedStderr();
+  size_t ended = 0;
+  for (size_t at = reports.find("web process ended"); at != std::string::npos;
+       at = reports.find("web process ended", at + 1))
+    ++ended;
+  EXPECT_EQ(ended, 2u) << reports;
+  EXPECT_NE(reports.find("cannot be shown"), std::string::npos) << reports;
+}
+
+// A control whose page does not load reports it and ends its window's run:
+// a name the module lacks, another module's page.
+TEST_F(GtkBrowserTest, PageThatCannotLoadIsReportedAndEndsTheRun) {
+  wchar_t module[MAX_PATH];
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  const std::wstring urls[] = {std::wstring(L"res://") + module + L"/MISSING.HTML",
+                               L"res:///usr/bin/env/index.html"};
+  for (const std::wstring& url : urls) {
+    m_queued.clear();
+    ::testing::internal::CaptureStderr();
+    HWND other = CreateWindowExW(0, L"AtlAxWin140", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100,
+                                 m_window, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    ATL::CAxWindow host(other);
+    ASSERT_EQ(host.CreateControlEx(url.c_str()), S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return ClosePosted(); })) << platform::WideToUtf8(url);
+    const std::string reports = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(reports.find(platform::WideToUtf8(url)), std::string::npos) << reports;
+    EXPECT_NE(reports.find("cannot be shown"), std::string::npos) << reports;
+    DestroyWindow(other);
+  }
 }
 
 TEST_F(GtkBrowserTest, KeyPressQueuesKeyDownWithVirtualKey) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "eot.h"
 #include "res_url.h"
+#include "text.h"
 
 namespace {
 
@@ -52,6 +54,48 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"res:///opt/My%20App/Launcher/a%00.html", false, nullptr, nullptr, false},
         UrlCase{"file:///opt/My%20App/Launcher/index.html", false, nullptr, nullptr, false}),
     [](const ::testing::TestParamInfo<UrlCase>& info) { return "Case" + std::to_string(info.index); });
+
+// The address the program builds from its module path, made navigable: the
+// path escaped, a cut path recognised, anything else left alone.
+TEST(ResUrl, NavigableUrlNamesTheWholeModulePath) {
+  const std::wstring odd = L"/opt/a#b?c%41 d\u00e9;&/Launcher";
+  const std::string oddEscaped = "res:///opt/a%23b%3Fc%2541%20d%C3%A9%3B%26/Launcher";
+  // 300 units, with a surrogate pair across the cut at 259.
+  std::wstring longPath = L"/opt/" + std::wstring(253, L'x');
+  longPath += {wchar_t(0xD83D), wchar_t(0xDE00)};
+  longPath += L"/" + std::wstring(300 - longPath.size() - 1, L'y');
+  ASSERT_EQ(longPath.size(), 300u);
+  const std::wstring cut = longPath.substr(0, 259);
+  const std::string longEscaped =
+      "res:///opt/" + std::string(253, 'x') + "%F0%9F%98%80/" + std::string(39, 'y');
+
+  const struct {
+    std::wstring url;
+    std::vector<std::wstring> modulePaths;
+    std::string expected;
+  } cases[] = {
+      {L"res://" + odd + L"/index.html", {odd}, oddEscaped + "/index.html"},
+      {L"RES://" + odd + L"/CSS/a.css?x#y", {odd}, oddEscaped + "/CSS/a.css?x#y"},
+      {L"res://" + cut + L"/index.html", {longPath, cut}, longEscaped + "/index.html"},
+      {L"res://" + longPath + L"/index.html", {longPath, cut}, longEscaped + "/index.html"},
+      // Not this module: a prefix never answered, another module, a longer
+      // name, another scheme.
+      {L"res:///opt/a#b/index.html", {odd}, "res:///opt/a#b/index.html"},
+      {L"res:///opt/Other/index.html", {odd}, "res:///opt/Other/index.html"},
+      {L"res://" + odd + L"2/index.html", {odd}, platform::WideToUtf8(L"res://" + odd + L"2/index.html")},
+      {L"res://" + odd, {odd}, platform::WideToUtf8(L"res://" + odd)},
+      {L"about:blank", {odd}, "about:blank"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::gtk::NavigableUrl(c.url, c.modulePaths), c.expected) << c.expected;
+  }
+  // What the protocol then makes of it: this module's page.
+  const auto address =
+      ParseResUrl(platform::gtk::NavigableUrl(L"res://" + odd + L"/index.html", {odd}),
+                  platform::WideToUtf8(odd));
+  ASSERT_TRUE(address.has_value());
+  EXPECT_EQ(address->name, L"index.html");
+}
 
 TEST(ResUrl, MimeTypesByExtension) {
   EXPECT_STREQ(platform::gtk::MimeTypeForName(L"INDEX.HTML"), "text/html");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "module.h"
 #include "posix_test_support.h"
 #include "text.h"
 
@@ -87,6 +88,11 @@ TEST(Module, FileNameIsTheExecutablesHostPath) {
   EXPECT_EQ(GetModuleFileNameW(nullptr, small, 5), 5u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(std::wstring(small), expected.substr(0, 4));
+  // The cut answer is remembered as a name of the module, after the whole
+  // path; a buffer of one unit gives an empty text, which names nothing.
+  WCHAR one[1];
+  EXPECT_EQ(GetModuleFileNameW(nullptr, one, 1), 1u);
+  EXPECT_EQ(platform::ExecutablePathAnswers(), (std::vector<std::wstring>{expected, expected.substr(0, 4)}));
 }
 
 TEST(Module, NtdllExportsAndMissingNames) {
