@@ -56,6 +56,9 @@ class Prefix:
         if kind == "folder":
             os.mkdir(self.flag)
             return
+        if kind == "dangling":
+            os.symlink("no-such-target", self.flag)
+            return
         with open(self.flag, "w"):
             pass
         if kind == "readonly":

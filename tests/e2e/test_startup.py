@@ -63,6 +63,15 @@ class StartupRoad(unittest.TestCase):
             self.assertEqual(messages[-1], REPETITION)
             self.assertEqual(messages.count(REPETITION), 1)
 
+    def test_dangling_link_named_as_the_flag_is_consumed(self):
+        with Prefix() as prefix:
+            prefix.make_flag("dangling")
+            result = prefix.run(EXE)
+            self.assertEqual(result.returncode, 0)
+            self.assertFalse(os.path.lexists(prefix.flag))
+            messages = [m for _, m in parse(prefix.log_lines())]
+            self.assertEqual(messages, [start_record(EXE), "Veltro path in args is detected at []"])
+
     def test_command_line_and_path_reading_in_records(self):
         args = ["/VQLTSERIAL", "AB12", "/VELTROPATH", "D:\\Main App\\Main.exe"]
         with Prefix() as prefix:
