@@ -23,3 +23,19 @@ std::string ToLogText(const wchar_t* text) {
   for (; *text != L'\0'; ++text) narrow.push_back(NarrowUnit(*text));
   return narrow;
 }
+
+std::string WithVisibleLineEnds(const std::string& line) {
+  if (line.find_first_of("\r\n") == std::string::npos) return line;
+  std::string visible;
+  visible.reserve(line.size() + 8);
+  for (char byte : line) {
+    if (byte == '\r') {
+      visible += "<CR>";
+    } else if (byte == '\n') {
+      visible += "<LF>";
+    } else {
+      visible += byte;
+    }
+  }
+  return visible;
+}

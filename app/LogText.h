@@ -11,3 +11,7 @@ std::string ToLogText(const std::wstring& text);
 
 // Reads up to the terminating NUL; a null pointer gives empty text.
 std::string ToLogText(const wchar_t* text);
+
+// A formatted line for the file or standard output: CR becomes "<CR>" and LF
+// "<LF>", so that a record stays one line whatever its message holds.
+std::string WithVisibleLineEnds(const std::string& line);

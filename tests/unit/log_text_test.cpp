@@ -37,4 +37,18 @@ TEST(ToLogText, NullPointerGivesEmptyText) {
   EXPECT_EQ(ToLogText(static_cast<const wchar_t*>(nullptr)), "");
 }
 
+TEST(WithVisibleLineEnds, OnlyCrAndLfChange) {
+  const struct {
+    std::string line;
+    std::string shown;
+  } cases[] = {
+      {"plain C:\\new\\run", "plain C:\\new\\run"},
+      {"a\nb", "a<LF>b"},
+      {"a\r\nb\r", "a<CR><LF>b<CR>"},
+      {"\n\n", "<LF><LF>"},
+      {std::string("tab\there\0nul", 12), std::string("tab\there\0nul", 12)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithVisibleLineEnds(c.line), c.shown);
+}
+
 }  // namespace
