@@ -37,7 +37,9 @@ class Prefix:
     def __exit__(self, *exc):
         for dirpath, dirnames, filenames in os.walk(self.root):
             for name in dirnames + filenames:
-                os.chmod(os.path.join(dirpath, name), 0o755)
+                path = os.path.join(dirpath, name)
+                if not os.path.islink(path):  # a link's mode is its target's
+                    os.chmod(path, 0o755)
         shutil.rmtree(self.root, ignore_errors=True)
 
     def host(self, *parts):
