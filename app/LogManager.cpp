@@ -16,6 +16,7 @@
 #include <boost/log/utility/setup/common_attributes.hpp>
 #include <boost/log/utility/setup/console.hpp>
 #include <boost/log/utility/setup/file.hpp>
+#include <boost/log/utility/setup/formatter_parser.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/system/error_code.hpp>
 
@@ -79,6 +80,31 @@ void KeepFailuresInside(const boost::shared_ptr<Sink>& sink) {
   sink->set_exception_handler(logging::make_exception_suppressor());
 }
 
+// A line of the file or of standard output: the format applied, then CR and
+// LF shown in their visible form, so that a message cannot end its line and
+// forge another. Only the message can hold them.
+class VisibleLineEnds {
+ public:
+  explicit VisibleLineEnds(const char* format) : format_(logging::parse_formatter(format)) {}
+
+  void operator()(const logging::record_view& record, logging::formatting_ostream& out) const {
+    std::string line;
+    logging::formatting_ostream lineOut(line);
+    format_(record, lineOut);
+    lineOut.flush();
+    out << WithVisibleLineEnds(line);
+  }
+
+ private:
+  logging::formatter format_;
+};
+
+template <typename Sink>
+void AddLineSink(const boost::shared_ptr<Sink>& sink, const char* format) {
+  sink->set_formatter(VisibleLineEnds(format));
+  KeepFailuresInside(sink);
+}
+
 }  // namespace
 
 LogManager& LogManager::GetInstance() {
@@ -94,14 +120,13 @@ void LogManager::Initialize(const std::wstring& logBasePath, const std::wstring&
   core->set_exception_handler(logging::make_exception_suppressor());
 
   // Appending keeps the lines of an earlier start whose file got the same name.
-  KeepFailuresInside(logging::add_file_log(
-      keywords::file_name = MakeFileNamePattern(logBasePath),
-      keywords::rotation_size = kRotationSize,
-      keywords::time_based_rotation = sinks::file::rotation_at_time_point(0, 0, 0),
-      keywords::format = kFileFormat,
-      keywords::open_mode = std::ios_base::out | std::ios_base::app));
+  AddLineSink(logging::add_file_log(keywords::file_name = MakeFileNamePattern(logBasePath),
+                                    keywords::rotation_size = kRotationSize,
+                                    keywords::time_based_rotation = sinks::file::rotation_at_time_point(0, 0, 0),
+                                    keywords::open_mode = std::ios_base::out | std::ios_base::app),
+              kFileFormat);
 
-  KeepFailuresInside(logging::add_console_log(std::cout, keywords::format = kConsoleFormat));
+  AddLineSink(logging::add_console_log(std::cout), kConsoleFormat);
 
   core->set_filter(logging::trivial::severity >= logging::trivial::info);
   logging::add_common_attributes();
@@ -109,6 +134,8 @@ void LogManager::Initialize(const std::wstring& logBasePath, const std::wstring&
   AddDebugOutputSink();
   if (remoteLogging) AddSyslogSink(serial, version);
 }
+
+void LogManager::Flush() { logging::core::get()->flush(); }
 
 void LogManager::AddDebugOutputSink() {
   auto sink = boost::make_shared<sinks::synchronous_sink<DebugOutputBackend>>();

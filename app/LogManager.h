@@ -17,6 +17,11 @@ class LogManager {
   void Initialize(const std::wstring& logBasePath, const std::wstring& serial,
                   const std::wstring& version, bool remoteLogging);
 
+  // Writes out what the file and console sinks hold. Records are not flushed
+  // one by one; the start flushes once before a long run (the window), so
+  // that a kill or a log-off during it keeps the records made before it.
+  void Flush();
+
   // The message alone to the debugger, for each record made while one is attached.
   void AddDebugOutputSink();
 

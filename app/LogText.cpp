@@ -16,3 +16,19 @@ std::string ToLogText(const std::wstring& text) {
   for (wchar_t unit : text) narrow.push_back(NarrowUnit(unit));
   return narrow;
 }
+
+std::string WithVisibleLineEnds(const std::string& line) {
+  if (line.find_first_of("\r\n") == std::string::npos) return line;
+  std::string visible;
+  visible.reserve(line.size() + 8);
+  for (char byte : line) {
+    if (byte == '\r') {
+      visible += "<CR>";
+    } else if (byte == '\n') {
+      visible += "<LF>";
+    } else {
+      visible += byte;
+    }
+  }
+  return visible;
+}

@@ -61,6 +61,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // does not bring the window back at the next start.
   if (!DeleteFileW(flagFile.c_str())) return 0;
 
+  // The window may run until a kill or a log-off: the records so far must be
+  // on disk before it begins.
+  LogManager::GetInstance().Flush();
+
   _Module.Init(nullptr, instance, &LIBID_ATLLib);
   {
     VeltroLauncherDlg window;

@@ -1,6 +1,8 @@
 // Files with Windows semantics on the host file system: the owner's write bit
 // is the read-only attribute, and read-only files are not deleted, even by
-// root.
+// root. A symbolic link is seen as itself, as Windows sees one: it exists
+// whether or not its target does, and deleting it removes the link; a link to
+// a folder counts as a folder.
 #include <platform_paths.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +33,24 @@ void FailFromErrno(const std::string& hostPath, int error) {
   SetLastError(error == ENOENT ? MissingError(hostPath) : platform::WindowsErrorFromErrno(error));
 }
 
+// The attributes of the path itself (a link is not followed), or
+// INVALID_FILE_ATTRIBUTES with the last error set.
+DWORD AttributesOf(const std::string& hostPath) {
+  struct stat st;
+  if (lstat(hostPath.c_str(), &st) != 0) {
+    FailFromErrno(hostPath, errno);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    struct stat target;
+    const bool toFolder = stat(hostPath.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    return FILE_ATTRIBUTE_REPARSE_POINT | (toFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+  }
+  DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes;
+}
+
 }  // namespace
 
 extern "C" DWORD WINAPI GetFileAttributesW(LPCWSTR fileName) {
@@ -42,15 +62,7 @@ extern "C" DWORD WINAPI GetFileAttributesW(LPCWSTR fileName) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;
   }
-  const std::string host = HostPathFromWindows(fileName);
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0) {
-    FailFromErrno(host, errno);
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-  if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
-  return attributes;
+  return AttributesOf(HostPathFromWindows(fileName));
 }
 
 extern "C" BOOL WINAPI DeleteFileW(LPCWSTR fileName) {
@@ -59,12 +71,9 @@ extern "C" BOOL WINAPI DeleteFileW(LPCWSTR fileName) {
     return FALSE;
   }
   const std::string host = HostPathFromWindows(fileName);
-  struct stat st;
-  if (lstat(host.c_str(), &st) != 0) {
-    FailFromErrno(host, errno);
-    return FALSE;
-  }
-  if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))) {
+  const DWORD attributes = AttributesOf(host);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FALSE;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }

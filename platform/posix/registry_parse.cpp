@@ -11,21 +11,6 @@ namespace {
 
 const std::wstring kMachineRoot = L"HKEY_LOCAL_MACHINE";
 
-std::wstring DecodeFile(std::string_view bytes) {
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    std::wstring text;
-    text.reserve(bytes.size() / 2);
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
-                                          (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    }
-    return text;
-  }
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  return Utf8ToWide(bytes);
-}
-
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r'; }
 
 std::wstring Trim(std::wstring_view s) {
@@ -35,33 +20,79 @@ std::wstring Trim(std::wstring_view s) {
   return std::wstring(s.substr(b, e - b));
 }
 
-// Logical lines: a line ending in a backslash continues on the next one
-// (regedit wraps long hex data that way).
-std::vector<std::wstring> LogicalLines(const std::wstring& text) {
-  std::vector<std::wstring> lines;
-  std::wstring pending;
-  bool continuing = false;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(L'\n', start);
-    if (end == std::wstring::npos) end = text.size();
-    std::wstring line = Trim(std::wstring_view(text).substr(start, end - start));
-    if (continuing) {
-      pending += line;
-    } else {
-      pending = line;
+// The file's physical lines, decoded one at a time, so that only the file's
+// bytes and the line at hand are held besides the hive.
+class PhysicalLines {
+ public:
+  explicit PhysicalLines(std::string_view bytes) : bytes_(bytes) {
+    if (bytes_.size() >= 2 && static_cast<unsigned char>(bytes_[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes_[1]) == 0xFE) {
+      utf16_ = true;
+      bytes_.remove_prefix(2);
+    } else if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") {
+      bytes_.remove_prefix(3);
     }
-    continuing = !pending.empty() && pending.back() == L'\\' && pending.front() != L'[';
-    if (continuing) {
-      pending.pop_back();
-    } else {
-      lines.push_back(pending);
-    }
-    start = end + 1;
   }
-  if (continuing) lines.push_back(pending);
-  return lines;
-}
+
+  // The next line without its LF; false after the last one.
+  bool Next(std::wstring& line) {
+    if (done_) return false;
+    return utf16_ ? NextUtf16(line) : NextUtf8(line);
+  }
+
+ private:
+  bool NextUtf8(std::wstring& line) {
+    const size_t end = bytes_.find('\n', pos_);
+    line = Utf8ToWide(bytes_.substr(pos_, end == std::string_view::npos ? std::string_view::npos : end - pos_));
+    if (end == std::string_view::npos) done_ = true;
+    pos_ = end + 1;
+    return true;
+  }
+
+  bool NextUtf16(std::wstring& line) {
+    line.clear();
+    for (; pos_ + 1 < bytes_.size(); pos_ += 2) {
+      const wchar_t unit = static_cast<wchar_t>(static_cast<unsigned char>(bytes_[pos_]) |
+                                                (static_cast<unsigned char>(bytes_[pos_ + 1]) << 8));
+      if (unit == L'\n') {
+        pos_ += 2;
+        return true;
+      }
+      line.push_back(unit);
+    }
+    done_ = true;
+    return true;
+  }
+
+  std::string_view bytes_;
+  size_t pos_ = 0;
+  bool utf16_ = false;
+  bool done_ = false;
+};
+
+// Logical lines, trimmed: a line ending in a backslash continues on the next
+// one (regedit wraps long hex data that way).
+class LogicalLines {
+ public:
+  explicit LogicalLines(std::string_view bytes) : physical_(bytes) {}
+
+  bool Next(std::wstring& line) {
+    std::wstring part;
+    bool any = false;
+    line.clear();
+    while (physical_.Next(part)) {
+      any = true;
+      line += Trim(part);
+      const bool continues = !line.empty() && line.back() == L'\\' && line.front() != L'[';
+      if (!continues) return true;
+      line.pop_back();
+    }
+    return any;
+  }
+
+ private:
+  PhysicalLines physical_;
+};
 
 // A quoted text starting at s[pos] (the opening quote); \\ and \" are the
 // escapes. Leaves pos after the closing quote.
@@ -183,41 +214,42 @@ std::wstring RegistryHive::Fold(std::wstring_view text) {
 
 RegistryHive RegistryHive::Parse(std::string_view fileBytes) {
   RegistryHive hive;
-  const std::vector<std::wstring> lines = LogicalLines(DecodeFile(fileBytes));
-  size_t i = 0;
-  while (i < lines.size() && lines[i].empty()) ++i;
-  if (i == lines.size()) return hive;
+  LogicalLines lines(fileBytes);
+  std::wstring line;
+  bool found = false;
+  while (lines.Next(line)) {
+    if (!line.empty()) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return hive;
   bool ansiFile;
-  if (lines[i] == L"Windows Registry Editor Version 5.00") {
+  if (line == L"Windows Registry Editor Version 5.00") {
     ansiFile = false;
-  } else if (lines[i] == L"REGEDIT4") {
+  } else if (line == L"REGEDIT4") {
     ansiFile = true;
   } else {
     return hive;
   }
 
-  std::optional<std::wstring> currentKey;  // folded path below the root
+  // The values of the key being read; null outside a key of this root.
+  std::map<std::wstring, RegistryValue>* currentKey = nullptr;
   const std::wstring foldedRoot = Fold(kMachineRoot);
-  for (++i; i < lines.size(); ++i) {
-    const std::wstring& line = lines[i];
+  while (lines.Next(line)) {
     if (line.empty() || line.front() == L';') continue;
     if (line.front() == L'[') {
-      currentKey.reset();
+      currentKey = nullptr;
       if (line.back() != L']' || line.size() < 2) continue;
       std::wstring path = Fold(std::wstring_view(line).substr(1, line.size() - 2));
       if (!path.empty() && path.front() == L'-') continue;  // a deletion entry
       if (path.compare(0, foldedRoot.size(), foldedRoot) != 0) continue;
-      path.erase(0, foldedRoot.size());
-      if (!path.empty() && path.front() != L'\\') continue;
-      while (!path.empty() && path.front() == L'\\') path.erase(0, 1);
-      while (!path.empty() && path.back() == L'\\') path.pop_back();
-      // Every ancestor of a key exists too.
-      for (size_t pos = path.find(L'\\'); pos != std::wstring::npos; pos = path.find(L'\\', pos + 1)) {
-        hive.keys_.insert(path.substr(0, pos));
-      }
-      hive.keys_.insert(path);
-      hive.keys_.insert(std::wstring());
-      currentKey = path;
+      if (path.size() > foldedRoot.size() && path[foldedRoot.size()] != L'\\') continue;
+      size_t begin = foldedRoot.size();
+      size_t end = path.size();
+      while (begin < end && path[begin] == L'\\') ++begin;
+      while (end > begin && path[end - 1] == L'\\') --end;
+      currentKey = &hive.keys_[path.substr(begin, end - begin)];
       continue;
     }
     if (!currentKey) continue;
@@ -235,20 +267,27 @@ RegistryHive RegistryHive::Parse(std::string_view fileBytes) {
     const std::wstring data = Trim(std::wstring_view(line).substr(pos + 1));
     if (data == L"-") continue;  // a deletion entry
     if (auto value = ParseData(data, ansiFile)) {
-      hive.values_[*currentKey][Fold(name)] = std::move(*value);
+      (*currentKey)[Fold(name)] = std::move(*value);
     }
   }
   return hive;
 }
 
-bool RegistryHive::HasKey(const std::wstring& keyPath) const { return keys_.count(Fold(keyPath)) != 0; }
+bool RegistryHive::HasKey(const std::wstring& keyPath) const {
+  const std::wstring path = Fold(keyPath);
+  if (path.empty()) return !keys_.empty();
+  if (keys_.count(path)) return true;
+  // An ancestor of a named key: the first key at or after "path\" begins so.
+  const std::wstring below = path + L"\\";
+  const auto next = keys_.lower_bound(below);
+  return next != keys_.end() && next->first.compare(0, below.size(), below) == 0;
+}
 
-std::optional<RegistryValue> RegistryHive::Value(const std::wstring& keyPath, const std::wstring& name) const {
-  const auto key = values_.find(Fold(keyPath));
-  if (key == values_.end()) return std::nullopt;
+const RegistryValue* RegistryHive::Value(const std::wstring& keyPath, const std::wstring& name) const {
+  const auto key = keys_.find(Fold(keyPath));
+  if (key == keys_.end()) return nullptr;
   const auto value = key->second.find(Fold(name));
-  if (value == key->second.end()) return std::nullopt;
-  return value->second;
+  return value == key->second.end() ? nullptr : &value->second;
 }
 
 }  // namespace platform

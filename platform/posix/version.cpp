@@ -43,24 +43,15 @@ void Fill(PRTL_OSVERSIONINFOW info, const MachineVersion& version) {
 }  // namespace
 
 MachineVersion ReadMachineVersion() {
-  const RegistryHive hive = LoadMachineHive();
+  const auto hive = MachineHive();
   const auto dword = [&](const wchar_t* name) -> std::optional<DWORD> {
-    const auto value = hive.Value(kCurrentVersionKey, name);
-    if (!value || value->type != REG_DWORD || value->bytes.size() != 4) return std::nullopt;
-    DWORD number = 0;
-    for (int i = 3; i >= 0; --i) number = (number << 8) | value->bytes[static_cast<size_t>(i)];
-    return number;
+    const RegistryValue* value = hive->Value(kCurrentVersionKey, name);
+    return value ? DwordOf(*value) : std::nullopt;
   };
   const auto text = [&](const wchar_t* name) -> std::optional<std::wstring> {
-    const auto value = hive.Value(kCurrentVersionKey, name);
+    const RegistryValue* value = hive->Value(kCurrentVersionKey, name);
     if (!value || value->type != REG_SZ) return std::nullopt;
-    std::wstring units;
-    for (size_t i = 0; i + 1 < value->bytes.size(); i += 2) {
-      const wchar_t unit = static_cast<wchar_t>(value->bytes[i] | (value->bytes[i + 1] << 8));
-      if (!unit) break;
-      units.push_back(unit);
-    }
-    return units;
+    return TextOf(*value);
   };
 
   MachineVersion version;

@@ -38,7 +38,9 @@ class Prefix:
     def __exit__(self, *exc):
         for dirpath, dirnames, filenames in os.walk(self.root):
             for name in dirnames + filenames:
-                os.chmod(os.path.join(dirpath, name), 0o755)
+                path = os.path.join(dirpath, name)
+                if not os.path.islink(path):  # a link's mode is its target's
+                    os.chmod(path, 0o755)
         shutil.rmtree(self.root, ignore_errors=True)
 
     def host(self, *parts):
@@ -56,6 +58,9 @@ class Prefix:
         os.makedirs(self.launcher_folder, exist_ok=True)
         if kind == "folder":
             os.mkdir(self.flag)
+            return
+        if kind == "dangling":
+            os.symlink("no-such-target", self.flag)
             return
         with open(self.flag, "w"):
             pass

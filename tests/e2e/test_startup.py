@@ -4,6 +4,7 @@ import re
 import socket
 import subprocess
 import sys
+import tempfile
 import unittest
 
 from launcher_env import CONSENT_REG, WINDOWS10_REG, Prefix
@@ -63,6 +64,15 @@ class StartupRoad(unittest.TestCase):
             self.assertEqual(messages[-1], REPETITION)
             self.assertEqual(messages.count(REPETITION), 1)
 
+    def test_dangling_link_named_as_the_flag_is_consumed(self):
+        with Prefix() as prefix:
+            prefix.make_flag("dangling")
+            result = prefix.run(EXE)
+            self.assertEqual(result.returncode, 0)
+            self.assertFalse(os.path.lexists(prefix.flag))
+            messages = [m for _, m in parse(prefix.log_lines())]
+            self.assertEqual(messages, [start_record(EXE), "Veltro path in args is detected at []"])
+
     def test_command_line_and_path_reading_in_records(self):
         args = ["/VQLTSERIAL", "AB12", "/VELTROPATH", "D:\\Main App\\Main.exe"]
         with Prefix() as prefix:
@@ -72,6 +82,16 @@ class StartupRoad(unittest.TestCase):
             messages = [m for _, m in parse(prefix.log_lines())]
             self.assertEqual(messages[:2], [start_record(command),
                                             "Veltro path in args is detected at [D:\\Main App\\Main.exe]"])
+
+    def test_line_break_in_an_argument_forges_no_line(self):
+        forged = "x\n[2026-01-01 00:00:00.000000] info forged\r\ny"
+        with Prefix() as prefix:
+            result = prefix.run(EXE, [forged])
+            self.assertEqual(result.returncode, 0)
+            shown = start_record(EXE + ' "x<LF>[2026-01-01 00:00:00.000000] info forged<CR><LF>y"')
+            expected = [shown, "Veltro path in args is detected at []", REPETITION]
+            self.assertEqual(parse(prefix.log_lines()), [("info", m) for m in expected])
+            self.assertEqual(result.stdout.decode("latin-1").split("\n"), expected + [""])
 
     def test_system_drive_from_registry(self):
         registry = WINDOWS10_REG.replace('"C:\\\\Windows"', '"D:\\\\Windows"')
@@ -108,26 +128,45 @@ class StartupRoad(unittest.TestCase):
 class Syslog(unittest.TestCase):
     """The build sets the endpoint to 127.0.0.1; the test is the receiver."""
 
-    def receive(self, prefix, args=()):
+    def receive(self, prefix, count, args=()):
+        """Runs the launcher and waits for its datagrams (an event; the timeout
+        is only a safety net); after its exit nothing more can come."""
         sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         sock.bind(("127.0.0.1", 52962))
-        sock.settimeout(0.5)
         try:
             result = prefix.run(EXE, args)
             self.assertEqual(result.returncode, 0)
             datagrams = []
-            while True:
-                try:
-                    datagrams.append(sock.recv(65536))
-                except socket.timeout:
-                    return datagrams
+            sock.settimeout(30)
+            while len(datagrams) < count:
+                datagrams.append(sock.recv(65536))
+            sock.setblocking(False)
+            try:
+                datagrams.append(sock.recv(65536))
+            except BlockingIOError:
+                pass
+            return datagrams
         finally:
             sock.close()
 
+    def sockets_made(self, prefix):
+        """The Internet sockets the launcher asked for, as the kernel saw the
+        calls: a negative answer needs no waiting on a shared port."""
+        with tempfile.TemporaryDirectory() as folder:
+            trace = os.path.join(folder, "trace")
+            result = subprocess.run(
+                ["strace", "-f", "-qq", "-e", "trace=socket", "-e", "signal=none", "-o", trace, EXE],
+                env=prefix.env(), capture_output=True, timeout=60)
+            self.assertEqual(result.returncode, 0)
+            with open(trace) as f:
+                calls = f.read().splitlines()
+        self.assertTrue(all("socket(" in call for call in calls), calls)
+        return [call for call in calls if "AF_INET" in call]
+
     def test_consent_sends_one_datagram_per_record(self):
         with Prefix(WINDOWS10_REG + CONSENT_REG) as prefix:
-            datagrams = self.receive(prefix, ["/VQLTSERIAL", "XY9"])
+            datagrams = self.receive(prefix, 3, ["/VQLTSERIAL", "XY9"])
             host = socket.gethostname()
             pattern = re.compile(
                 rb"^<134>(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3]\d "
@@ -143,21 +182,28 @@ class Syslog(unittest.TestCase):
                                         prefix_text + "Veltro path in args is detected at []",
                                         prefix_text + REPETITION])
 
-    def test_without_consent_nothing_is_sent(self):
+    def test_with_consent_the_socket_check_sees_the_socket(self):
+        # The negative tests below are only as good as this check.
+        with Prefix(WINDOWS10_REG + CONSENT_REG) as prefix:
+            self.assertEqual(len(self.sockets_made(prefix)), 1)
+
+    def test_without_consent_no_socket_is_made(self):
         with Prefix() as prefix:
-            self.assertEqual(self.receive(prefix), [])
+            self.assertEqual(self.sockets_made(prefix), [])
 
     def test_consent_must_be_exactly_true(self):
         for value in ('"True"', '"true "', '"1"', 'dword:00000001'):
             registry = WINDOWS10_REG + CONSENT_REG.replace('"true"', value)
             with self.subTest(value=value), Prefix(registry) as prefix:
-                self.assertEqual(self.receive(prefix), [])
+                self.assertEqual(self.sockets_made(prefix), [])
 
-    def test_expand_string_true_gives_consent(self):
-        # "true" as REG_EXPAND_SZ: UTF-16LE with its terminating NUL.
-        value = "hex(2):74,00,72,00,75,00,65,00,00,00"
-        with Prefix(WINDOWS10_REG + CONSENT_REG.replace('"true"', value)) as prefix:
-            self.assertEqual(len(self.receive(prefix)), 3)
+    def test_true_of_any_type_gives_consent(self):
+        # UTF-16LE "true" stored as REG_EXPAND_SZ (with its NUL), REG_BINARY and REG_QWORD.
+        for value in ("hex(2):74,00,72,00,75,00,65,00,00,00", "hex:74,00,72,00,75,00,65,00",
+                      "hex(b):74,00,72,00,75,00,65,00"):
+            with self.subTest(value=value), \
+                    Prefix(WINDOWS10_REG + CONSENT_REG.replace('"true"', value)) as prefix:
+                self.assertEqual(len(self.receive(prefix, 3)), 3)
 
 
 if __name__ == "__main__":

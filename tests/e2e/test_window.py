@@ -39,11 +39,10 @@ def recorded_arguments(host_path):
 class WindowTestCase(unittest.TestCase):
     """Starts the launcher with its flag and waits for the page's window."""
 
-    def start(self, prefix, args=(), exe=EXE, stderr=None):
+    def start(self, prefix, args=(), exe=EXE, stdout=subprocess.DEVNULL, stderr=None):
         prefix.make_flag()
         env = prefix.env(DISPLAY=os.environ["DISPLAY"])
-        self.process = subprocess.Popen([exe, *args], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=stderr)
+        self.process = subprocess.Popen([exe, *args], env=env, stdout=stdout, stderr=stderr)
         self.addCleanup(self.stop)
         self.wid = xwindow.find_window("Quarnel")
         self.assertFalse(os.path.lexists(prefix.flag), "the flag goes before the window opens")
@@ -124,6 +123,17 @@ class LauncherWindow(WindowTestCase):
                 self.assertEqual(len(buttons), 2, "the close request shows the dialog")
                 self.assertIsNone(self.process.poll(), "the window stays open")
             self.assertEqual(xwindow.title(self.wid), "Quarnel")
+
+    def test_kill_during_the_window_keeps_the_records_before_it(self):
+        with Prefix() as prefix:
+            self.start(prefix, stdout=subprocess.PIPE)
+            self.process.kill()
+            out = self.process.communicate(timeout=30)[0].decode("latin-1").splitlines()
+            messages = [line.split("] info ", 1)[1] for line in prefix.log_lines()]
+            for lines in (messages, out):
+                self.assertEqual(len(lines), 2, lines)
+                self.assertTrue(lines[0].startswith("QuarnelLauncher v.26.5.16.0 starting on "), lines[0])
+                self.assertEqual(lines[1], "Veltro path in args is detected at []")
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]], verbosity=2)

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "posix_test_support.h"
@@ -66,6 +67,38 @@ TEST_F(Files, DeleteRefusesReadOnlyFilesAndFoldersEvenForRoot) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_FALSE(DeleteFileW(L"C:\\Gone\\rw.txt"));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+// A link is seen as itself: it exists whatever its target, and deleting it
+// removes the link and leaves the target.
+TEST_F(Files, SymbolicLinksAreSeenAsThemselves) {
+  WriteFile(drive_ + "/Quarnel/target.txt", "x", 0444);
+  mkdir((drive_ + "/Quarnel/folder").c_str(), 0755);
+  const struct {
+    const char* name;
+    const char* target;
+    DWORD attributes;
+    bool deleted;
+  } cases[] = {
+      {"dangling", "missing.txt", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, true},
+      {"to-file", "target.txt", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, true},
+      {"to-folder", "folder", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string link = drive_ + "/Quarnel/" + c.name;
+    ASSERT_EQ(symlink(c.target, link.c_str()), 0);
+    const std::wstring path = L"C:\\Quarnel\\" + std::wstring(c.name, c.name + std::strlen(c.name));
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), c.attributes);
+    SetLastError(0);
+    EXPECT_EQ(DeleteFileW(path.c_str()), c.deleted ? TRUE : FALSE);
+    if (!c.deleted) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(PathExists(link), !c.deleted);
+  }
+  EXPECT_TRUE(PathExists(drive_ + "/Quarnel/target.txt"));
+  EXPECT_TRUE(PathExists(drive_ + "/Quarnel/folder"));
 }
 
 TEST_F(Files, OfTwoProcessesDeletingOneFileExactlyOneSucceeds) {

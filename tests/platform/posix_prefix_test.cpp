@@ -1,5 +1,6 @@
 #include <platform_paths.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -79,7 +80,16 @@ TEST_F(WindowsPathMapping, DriveLettersAndRelativePaths) {
       {L"C:file.txt", "<p>/drive_c/file.txt"},
       {L"logs\\today.log", "logs/today.log"},
       {L"..\\up", "../up"},
-      {L"/usr/bin/env", "/usr/bin/env"},
+      // ".." never climbs above the drive's root.
+      {L"C:\\..\\..\\x", "<p>/drive_c/x"},
+      {L"C:\\Quarnel\\.\\logs\\..\\..\\Quarnel.exe", "<p>/drive_c/Quarnel.exe"},
+      {L"D:..\\x", "<p>/drive_d/x"},
+      {L"C:\\a\\\\b\\", "<p>/drive_c/a/b/"},
+      // Rooted without a drive: the current drive, here the system drive.
+      {L"\\Quarnel\\x.exe", "<p>/drive_c/Quarnel/x.exe"},
+      {L"/usr/bin/env", "<p>/drive_c/usr/bin/env"},
+      {L"\\..\\x", "<p>/drive_c/x"},
+      {L"\\\\server\\share", "//server/share"},
       {L"C:\\caf\u00e9", "<p>/drive_c/caf\xc3\xa9"},
   };
   for (const auto& c : cases) {
@@ -87,6 +97,24 @@ TEST_F(WindowsPathMapping, DriveLettersAndRelativePaths) {
     if (expected.rfind("<p>", 0) == 0) expected = prefix_ + expected.substr(3);
     EXPECT_EQ(HostPathFromWindows(c.windows), expected);
   }
+}
+
+TEST_F(WindowsPathMapping, RootedPathsAreOnTheCurrentDrive) {
+  WriteRegistry(
+      "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\n"
+      "\"SystemRoot\"=\"E:\\\\Windows\"\n");
+  EXPECT_EQ(HostPathFromWindows(L"\\Quarnel\\x.exe"), prefix_ + "/drive_e/Quarnel/x.exe");
+
+  // A current folder on a drive makes that drive the current one.
+  const std::string folder = prefix_ + "/drive_d/work";
+  mkdir((prefix_ + "/drive_d").c_str(), 0755);
+  mkdir(folder.c_str(), 0755);
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  const std::string onD = HostPathFromWindows(L"\\Quarnel\\x.exe");
+  ASSERT_EQ(chdir(saved), 0);
+  EXPECT_EQ(onD, prefix_ + "/drive_d/Quarnel/x.exe");
 }
 
 }  // namespace

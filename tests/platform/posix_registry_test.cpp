@@ -1,12 +1,17 @@
 #include <windows.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "posix_test_support.h"
+#include "registry.h"
 
 namespace posix_test {
 namespace {
@@ -97,7 +102,8 @@ TEST_F(Registry, NumberAndBinaryValuesTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     WriteRegistry(std::string(kHeader) + kKeyLine + c.line + "\r\n");
-    const Query q = QueryValue(kKey, L"v");
+    // A number's buffer: the data as Windows stores them.
+    const Query q = QueryValue(kKey, L"v", sizeof(ULONGLONG));
     ASSERT_EQ(q.status, ERROR_SUCCESS);
     EXPECT_EQ(q.type, c.type);
     EXPECT_EQ(q.data, c.bytes);
@@ -198,6 +204,152 @@ TEST_F(Registry, OpenKeyKeepsWhatWasReadWhenOpened) {
   EXPECT_EQ(std::wstring(text), L"old");
   RegCloseKey(handle);
   EXPECT_EQ(Units(QueryValue(kKey, L"v")), std::wstring(L"new\0", 4));
+}
+
+// The buffers the program reads values into, and what it makes of them.
+enum class Buffer { Dword, Wchar32, Wchar1024 };
+
+struct Reading {
+  LONG status;
+  DWORD number;       // Dword: the four bytes as a little-endian number
+  std::wstring text;  // Wchar buffers: the units up to the first NUL
+};
+
+Reading ReadInto(Buffer buffer) {
+  HKEY handle = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &handle), ERROR_SUCCESS);
+  Reading r{};
+  DWORD type = REG_NONE;
+  if (buffer == Buffer::Dword) {
+    DWORD number = 0;
+    DWORD size = sizeof number;
+    r.status = RegQueryValueExW(handle, L"v", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size);
+    r.number = number;
+  } else {
+    std::vector<WCHAR> units(buffer == Buffer::Wchar32 ? 32 : 1024, 0);
+    DWORD size = static_cast<DWORD>(units.size() * sizeof(WCHAR));
+    r.status = RegQueryValueExW(handle, L"v", nullptr, &type, reinterpret_cast<BYTE*>(units.data()), &size);
+    r.text.assign(units.data(), wcsnlen(units.data(), units.size()));
+  }
+  RegCloseKey(handle);
+  return r;
+}
+
+struct DataCase {
+  std::string line;
+  Buffer buffer;
+  Reading windows;  // what the same read gives on Windows
+};
+
+// Windows stores bytes and the program reads them through its buffer's type,
+// whatever the value's type: a WCHAR buffer sees 2-byte units, a DWORD the
+// first four bytes. Both fail when the data exceed the buffer's Windows bytes.
+TEST_F(Registry, DataReachProgramBuffersAsOnWindows) {
+  const std::string hexTrue = "74,00,72,00,75,00,65,00";  // UTF-16LE "true", no NUL
+  const std::string longText(40, 'x');                    // 41 units: more than WCHAR[32]
+  const std::string tooLong(1024, 'x');                   // 1025 units: more than WCHAR[1024]
+  const DataCase cases[] = {
+      {"\"v\"=\"1\"", Buffer::Dword, {ERROR_SUCCESS, 49, L""}},  // 31 00 00 00
+      {"\"v\"=\"1\"", Buffer::Wchar32, {ERROR_SUCCESS, 0, L"1"}},
+      {"\"v\"=\"true\"", Buffer::Dword, {ERROR_MORE_DATA, 0, L""}},
+      {"\"v\"=\"true\"", Buffer::Wchar1024, {ERROR_SUCCESS, 0, L"true"}},
+      {"\"v\"=hex(2):" + hexTrue + ",00,00", Buffer::Wchar1024, {ERROR_SUCCESS, 0, L"true"}},
+      {"\"v\"=hex(7):61,00,00,00,62,00,00,00,00,00", Buffer::Wchar1024, {ERROR_SUCCESS, 0, L"a"}},
+      {"\"v\"=hex:" + hexTrue, Buffer::Wchar1024, {ERROR_SUCCESS, 0, L"true"}},
+      {"\"v\"=hex:" + hexTrue, Buffer::Dword, {ERROR_MORE_DATA, 0, L""}},
+      {"\"v\"=hex(b):" + hexTrue, Buffer::Wchar1024, {ERROR_SUCCESS, 0, L"true"}},
+      {"\"v\"=hex(b):" + hexTrue, Buffer::Wchar32, {ERROR_SUCCESS, 0, L"true"}},
+      {"\"v\"=dword:00000edb", Buffer::Dword, {ERROR_SUCCESS, 3803, L""}},
+      {"\"v\"=dword:00000edb", Buffer::Wchar32, {ERROR_SUCCESS, 0, L"\x0edb"}},
+      {"\"v\"=hex:34,12", Buffer::Dword, {ERROR_SUCCESS, 0x1234, L""}},
+      {"\"v\"=hex:34,12", Buffer::Wchar32, {ERROR_SUCCESS, 0, L"\x1234"}},
+      {"\"v\"=hex(0):", Buffer::Dword, {ERROR_SUCCESS, 0, L""}},
+      {"\"v\"=\"" + longText + "\"", Buffer::Wchar32, {ERROR_MORE_DATA, 0, L""}},
+      {"\"v\"=\"" + longText + "\"", Buffer::Wchar1024, {ERROR_SUCCESS, 0, std::wstring(40, L'x')}},
+      {"\"v\"=\"" + tooLong + "\"", Buffer::Wchar1024, {ERROR_MORE_DATA, 0, L""}},
+  };
+  for (const DataCase& c : cases) {
+    SCOPED_TRACE(c.line + " into buffer " + std::to_string(static_cast<int>(c.buffer)));
+    WriteRegistry(std::string(kHeader) + kKeyLine + c.line + "\r\n");
+    const Reading r = ReadInto(c.buffer);
+    EXPECT_EQ(r.status, c.windows.status);
+    if (r.status != ERROR_SUCCESS) continue;
+    EXPECT_EQ(r.number, c.windows.number);
+    EXPECT_EQ(r.text, c.windows.text);
+  }
+}
+
+TEST_F(Registry, FileIsReadOncePerProcess) {
+  WriteRegistry(std::string(kHeader) + kKeyLine + "\"v\"=\"first\"\r\n");
+  EXPECT_EQ(Units(QueryValue(kKey, L"v")), std::wstring(L"first\0", 6));
+  // Written behind the process's back: its machine does not change.
+  WriteFile(prefix_ + "/system.reg", std::string(kHeader) + kKeyLine + "\"v\"=\"second\"\r\n");
+  EXPECT_EQ(Units(QueryValue(kKey, L"v")), std::wstring(L"first\0", 6));
+  EXPECT_EQ(platform::ReadMachineString(kKey, L"v"), L"first");
+}
+
+// Runs body in a child whose address space may grow only by `headroom`
+// bytes; the child's exit code (or 128 + the signal that ended it).
+int InLimitedChild(size_t headroom, const std::function<int()>& body) {
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
+    const rlimit rl{limit, limit};
+    if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(100);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_UNDER_ADDRESS_LIMITS() GTEST_SKIP() << "the address sanitizer needs an unlimited address space"
+#else
+#define SKIP_UNDER_ADDRESS_LIMITS() (void)0
+#endif
+
+constexpr size_t kMiB = 1024 * 1024;
+
+TEST_F(Registry, DeepKeyTakesMemoryInProportionToTheFile) {
+  SKIP_UNDER_ADDRESS_LIMITS();
+  std::string path = "[HKEY_LOCAL_MACHINE";
+  for (int i = 0; i < 20000; ++i) path += "\\a";
+  WriteRegistry(std::string(kHeader) + path + "]\r\n\"v\"=\"deep\"\r\n");  // 40 KB
+  std::wstring deepKey = L"a";
+  for (int i = 1; i < 20000; ++i) deepKey += L"\\a";
+  const int result = InLimitedChild(64 * kMiB, [&] {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, deepKey.substr(0, 19999).c_str(), 0, KEY_READ, &handle) !=
+        ERROR_SUCCESS) {
+      return 1;  // an ancestor halfway down
+    }
+    RegCloseKey(handle);
+    return Units(QueryValue(deepKey.c_str(), L"v")) == std::wstring(L"deep\0", 5) ? 0 : 2;
+  });
+  EXPECT_EQ(result, 0);
+}
+
+TEST_F(Registry, FileThatCannotBeHeldIsAnEmptyRegistry) {
+  SKIP_UNDER_ADDRESS_LIMITS();
+  // 16 MB of valid keys in a process that can hold the bytes but not the hive.
+  std::string file = std::string(kHeader) + kKeyLine + "\"v\"=\"x\"\r\n";
+  for (int i = 0; file.size() < 16 * kMiB; ++i) {
+    file += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Filler\\K" + std::to_string(i) + "]\r\n\"a\"=dword:00000001\r\n";
+  }
+  WriteRegistry(file);
+  const int result = InLimitedChild(32 * kMiB, [] {
+    HKEY handle = nullptr;
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &handle) == ERROR_FILE_NOT_FOUND ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+  // With room enough, the same file reads in full.
+  EXPECT_EQ(Units(QueryValue(kKey, L"v")), std::wstring(L"x\0", 2));
 }
 
 }  // namespace

@@ -133,6 +133,19 @@ TEST_F(ShellExecution, ParametersAreSplitWithTheWindowsRules) {
   EXPECT_FALSE(PathExists("pwned"));
 }
 
+// The file a Windows path names on the machine: ".." stops at the drive's
+// root, and a path rooted without a drive is on the current (system) drive.
+TEST_F(ShellExecution, WindowsPathsNameTheFileOfTheMachine) {
+  for (const wchar_t* file : {L"C:\\..\\..\\Quarnel\\Quarnel.exe", L"\\Quarnel\\Quarnel.exe"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(file)));
+    SHELLEXECUTEINFOW info;
+    ASSERT_TRUE(Run(L"runas", file, L"x", info));
+    EXPECT_TRUE(CloseHandle(info.hProcess));
+    EXPECT_EQ(WaitForRecord(), (Strings{program_, "x"}));
+    ExpectNoChildLeft();
+  }
+}
+
 TEST_F(ShellExecution, FilesThatCannotBeStarted) {
   WriteFile(prefix_ + "/drive_c/Quarnel/plain.txt", "not a program", 0644);
   mkdir((prefix_ + "/drive_c/Quarnel/folder").c_str(), 0755);

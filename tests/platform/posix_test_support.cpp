@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "registry.h"
+
 namespace posix_test {
 
 std::string MakeTempDir() {
@@ -57,6 +59,7 @@ void PrefixTest::SetUp() {
   root_ = MakeTempDir();
   prefix_ = root_ + "/prefix";
   setenv(POSIX_TEST_PREFIX_ENV, prefix_.c_str(), 1);
+  platform::ForgetMachineHive();
 }
 
 void PrefixTest::TearDown() {
@@ -67,6 +70,8 @@ void PrefixTest::TearDown() {
 void PrefixTest::WriteRegistry(const std::string& bytes) {
   mkdir(prefix_.c_str(), 0755);
   WriteFile(prefix_ + "/system.reg", bytes);
+  // A process reads the registry once; this one rewrites it.
+  platform::ForgetMachineHive();
 }
 
 }  // namespace posix_test

@@ -5,9 +5,6 @@
 #include "CommandLineParser.h"
 #include "LauncherUtils.h"
 
-// The program's definition lives with WinMain; the test binary has none.
-std::wstring SerialSwitch = L"/" + ToUpperCopy(GetAppId()) + L"SERIAL";
-
 namespace {
 
 using command_line::ArgumentsFrom;

@@ -54,6 +54,11 @@ TEST(ImprovementProgramConsent, OnlyTheExactWordTrue) {
       {RegSz("joinedimprovementprogram", "true"), true},
       {RegHex("joinedimprovementprogram", 2, Utf16LeWithNul("true")), true},  // REG_EXPAND_SZ
       {RegHex("joinedimprovementprogram", 7, {'t', 0, 'r', 0, 'u', 0, 'e', 0, 0, 0, 0, 0}), true},  // REG_MULTI_SZ
+      // Data of any type are read as UTF-16 text up to the first NUL.
+      {"\"joinedimprovementprogram\"=hex:74,00,72,00,75,00,65,00\n", true},      // REG_BINARY
+      {RegHex("joinedimprovementprogram", 11, {'t', 0, 'r', 0, 'u', 0, 'e', 0}), true},  // REG_QWORD
+      {RegHex("joinedimprovementprogram", 3, Utf16LeWithNul("true")), true},       // REG_BINARY, NUL kept
+      {"\"joinedimprovementprogram\"=dword:00000001\n", false},
       {RegSz("joinedimprovementprogram", "True"), false},
       {RegSz("joinedimprovementprogram", "TRUE"), false},
       {RegSz("joinedimprovementprogram", "true "), false},

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "registry.h"
+
 namespace app_test {
 
 // Registry lines in regedit's export format.
@@ -68,6 +70,7 @@ class TemporaryPrefix {
     if (previous != nullptr) previous_ = previous;
     hadPrevious_ = previous != nullptr;
     setenv("VELTROLAUNCHER_PREFIX", root_.c_str(), 1);
+    platform::ForgetMachineHive();
   }
   ~TemporaryPrefix() {
     if (hadPrevious_) {
@@ -84,6 +87,8 @@ class TemporaryPrefix {
   // The registry: the header line, then the given key and value lines.
   void WriteRegistry(const std::string& body) const {
     std::ofstream(root_ / "system.reg") << "Windows Registry Editor Version 5.00\n" << body;
+    // A process reads the registry once; this one rewrites it.
+    platform::ForgetMachineHive();
   }
 
   const std::filesystem::path& Root() const { return root_; }

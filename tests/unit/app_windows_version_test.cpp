@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VersionSources.h"
+#include "registry.h"
 #include "WindowsVersion.h"
 
 namespace {
@@ -15,23 +16,24 @@ struct Numbers {
   DWORD major, minor, build;
 };
 
-struct StoredValue {
-  DWORD type;
-  std::vector<BYTE> bytes;
-};
+// A value as Windows stores it: strings are UTF-16LE bytes, numbers
+// little-endian.
+using StoredValue = platform::RegistryValue;
 
 StoredValue Dword(DWORD value) {
-  StoredValue v{REG_DWORD, std::vector<BYTE>(sizeof(value))};
-  std::memcpy(v.bytes.data(), &value, sizeof(value));
+  StoredValue v{REG_DWORD, {}};
+  for (int i = 0; i < 4; ++i) v.bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
   return v;
 }
 
-// Registry strings arrive as WCHAR units, the terminating NUL included.
 StoredValue Text(const std::wstring& text, DWORD type = REG_SZ, bool withNul = true) {
   std::wstring units = text;
   if (withNul) units += L'\0';
-  StoredValue v{type, std::vector<BYTE>(units.size() * sizeof(wchar_t))};
-  std::memcpy(v.bytes.data(), units.data(), v.bytes.size());
+  StoredValue v{type, {}};
+  for (wchar_t unit : units) {
+    v.bytes.push_back(static_cast<BYTE>(unit & 0xFF));
+    v.bytes.push_back(static_cast<BYTE>((unit >> 8) & 0xFF));
+  }
   return v;
 }
 
@@ -87,15 +89,9 @@ class FakeSources : public VersionSources {
     queried.push_back(name);
     const auto found = values.find(name);
     if (found == values.end()) return ERROR_FILE_NOT_FOUND;
-    const StoredValue& v = found->second;
-    *type = v.type;
-    if (v.bytes.size() > *size) {
-      *size = static_cast<DWORD>(v.bytes.size());
-      return ERROR_MORE_DATA;
-    }
-    std::memcpy(data, v.bytes.data(), v.bytes.size());
-    *size = static_cast<DWORD>(v.bytes.size());
-    return ERROR_SUCCESS;
+    *type = found->second.type;
+    // Into the caller's buffer as the platform's RegQueryValueExW puts them.
+    return platform::CopyValueData(found->second, data, size);
   }
   void CloseVersionKey() override { ++keyCloses; }
 };
@@ -350,6 +346,8 @@ const RegistryCase kRegistryCases[] = {
     {"BinaryMajor", L"CurrentMajorVersionNumber", Bytes(REG_BINARY, {10, 0, 0, 0}), L"regmaj", L"n/a"},
     {"MissingMajor", L"CurrentMajorVersionNumber", std::nullopt, L"regmaj", L"n/a"},
     {"TextUbr", L"UBR", Text(L"3803"), L"ubr", L"0"},
+    // "1" and its NUL are the four bytes 31 00 00 00.
+    {"OneUnitTextUbr", L"UBR", Text(L"1"), L"ubr", L"49"},
     {"MissingUbr", L"UBR", std::nullopt, L"ubr", L"0"},
     {"AllBitsUbr", L"UBR", Dword(0xFFFFFFFF), L"ubr", L"-1"},
     // The type is not tested, and short data leaves the high bytes 0.
@@ -433,6 +431,13 @@ TEST_F(SystemWindowsVersion, WindowsXpPrefix) {
             L"gv=5.1.2600 rtl=5.1.2600 ntv=5.1.2600 reg=2600 regver=5.1 regmaj=n/a ubr=0 src=rtl-ntv-below-vista "
             L"ntv_agrees=1");
   EXPECT_TRUE(version.IsWindowsXp());
+}
+
+TEST_F(SystemWindowsVersion, TextUbrOfFourBytesIsANumber) {
+  prefix.WriteRegistry(RegKey(app_test::kCurrentVersionKey) + RegDword("CurrentMajorVersionNumber", 10) +
+                       RegSz("CurrentBuildNumber", "19045") + RegSz("UBR", "1") + RegSz("CurrentVersion", "6.3"));
+  version.Collect();
+  EXPECT_EQ(version.GetDiagnostics(), WorkedDiagnosisWith(L"ubr", L"49"));
 }
 
 }  // namespace

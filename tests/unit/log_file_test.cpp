@@ -110,6 +110,21 @@ TEST(LogWideText, WideUnitsUpTo255KeepTheirByteAndOthersBecomeQuestionMarks) {
             (std::vector<std::string>{"info " + expected}));
 }
 
+// A message with line breaks (a command line can hold them) stays one line in
+// the file and on standard output: nothing in it reads as a record of its own.
+TEST(LogLineEnds, CrAndLfInAMessageAreShownNotWritten) {
+  TempPrefix prefix;
+  const ProbeResult run = RunProbe(
+      prefix, {R"(info=cmd [a\u000a[2026-01-01 00:00:00.000000] info forged\u000d\u000ab])", "info=next"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string shown = "cmd [a<LF>[2026-01-01 00:00:00.000000] info forged<CR><LF>b]";
+  EXPECT_EQ(run.out, shown + "\nnext\n");
+  const auto files = ReadLogFiles(prefix);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(Rests(ParseFileLines(files.begin()->second)),
+            (std::vector<std::string>{"info " + shown, "info next"}));
+}
+
 // The probe waits for a new second before the second record, so that a new
 // file cannot get the old one's name.
 struct SizeRotationCase {

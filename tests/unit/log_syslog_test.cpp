@@ -171,6 +171,13 @@ TEST_F(LogSyslogSink, CutsTheDatagramToItsFirst1024Bytes) {
   EXPECT_TRUE(matches) << datagrams.front().substr(0, 80);
 }
 
+TEST_F(LogSyslogSink, LineBreaksKeepTheirBytesInTheDatagram) {
+  TempPrefix prefix;
+  const auto messages = MessagesOf(prefix, {R"(info=a\u000d\u000ab)"}, 1);
+  EXPECT_EQ(messages, (std::vector<std::string>{"VeltroLauncher-26.5.16.0-: info - a\r\nb"}));
+  EXPECT_EQ(run_.out, "a<CR><LF>b\n");
+}
+
 TEST_F(LogSyslogSink, WithoutConsentThereIsNoSocketAndNoDatagram) {
   TempPrefix prefix;
   const ProbeResult run = RunProbe(prefix, {"info=hello", "sockets"});

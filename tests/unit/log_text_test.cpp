@@ -30,4 +30,18 @@ INSTANTIATE_TEST_SUITE_P(
         NarrowingCase{"EmbeddedNul", std::wstring(L"a\0b", 3), std::string("a\0b", 3)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(WithVisibleLineEnds, OnlyCrAndLfChange) {
+  const struct {
+    std::string line;
+    std::string shown;
+  } cases[] = {
+      {"plain C:\\new\\run", "plain C:\\new\\run"},
+      {"a\nb", "a<LF>b"},
+      {"a\r\nb\r", "a<CR><LF>b<CR>"},
+      {"\n\n", "<LF><LF>"},
+      {std::string("tab\there\0nul", 12), std::string("tab\there\0nul", 12)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithVisibleLineEnds(c.line), c.shown);
+}
+
 }  // namespace
