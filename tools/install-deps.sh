@@ -14,7 +14,7 @@ packages=(
   xvfb xfwm4 dbus-x11 xdotool wmctrl x11-utils x11-apps imagemagick
   chromium
   hyperfine pkexec xdg-utils surf
-  strace
+  strace gdb
   libfaketime
 )
 

@@ -8,12 +8,14 @@ import unittest
 
 import xwindow
 from launcher_env import Prefix
+from page_calls import PageCalls
 
 EXE = os.path.realpath(os.environ["VELTRO_EXE"])
 ARTIFACTS = os.environ.get("VELTRO_ARTIFACTS", "")
 RED = (0xFF, 0x3A, 0x1E)       # the launch button in the brand colour
 DIALOG_GREY = (235, 235, 235)  # raised buttons of the close dialog on white
 QUIT_RECORD = "User trying to close Launcher, exiting now..."
+CLOSE_FUNCTION_RAN = ("DisplayCloseModal", "0x00000000")  # run to its end: S_OK
 
 STAND_IN = """#!/bin/sh
 # Records its arguments, one per NUL-ended entry, beside itself.
@@ -117,12 +119,19 @@ class LauncherWindow(WindowTestCase):
     def test_close_requests_show_the_dialog_and_keep_the_window(self):
         with Prefix() as prefix:
             self.start(prefix)
-            for _ in range(2):
+            # The dialog looks the same after the second request as after the
+            # first, so the page's runs of its close function are counted too.
+            calls = PageCalls(self.process.pid)
+            self.addCleanup(lambda: (self.stop(), calls.close()))
+            for count in (1, 2):
                 xwindow.close_through_window_manager(self.wid)
+                self.assertEqual(calls.wait_for(count), [CLOSE_FUNCTION_RAN] * count,
+                                 "each close request runs the page's close function once")
                 buttons = xwindow.wait_for_boxes(self.wid, DIALOG_GREY, 2, tolerance=1)
                 self.assertEqual(len(buttons), 2, "the close request shows the dialog")
                 self.assertIsNone(self.process.poll(), "the window stays open")
             self.assertEqual(xwindow.title(self.wid), "Quarnel")
+            self.assertEqual(calls.wait_for(3, timeout=0), [CLOSE_FUNCTION_RAN] * 2)
 
     def test_kill_during_the_window_keeps_the_records_before_it(self):
         with Prefix() as prefix:
