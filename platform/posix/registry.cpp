@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "file_read.h"
 #include "prefix.h"
@@ -56,7 +58,15 @@ bool IsPredefined(HKEY key) {
 
 RegistryHive LoadMachineHive() {
   const auto bytes = ReadWholeFile(MachinePrefix() + "/system.reg");
-  return bytes ? RegistryHive::Parse(*bytes) : RegistryHive();
+  if (!bytes) return RegistryHive();
+  // The file is read every time, but parsing is most of the cost and a start
+  // reads the same bytes many times: bytes equal to the last ones give the
+  // hive parsed from them.
+  static std::mutex mutex;
+  static std::optional<std::pair<std::string, RegistryHive>> last;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!last || last->first != *bytes) last.emplace(*bytes, RegistryHive::Parse(*bytes));
+  return last->second;
 }
 
 std::optional<std::wstring> ReadMachineString(const std::wstring& keyPath, const std::wstring& name) {
