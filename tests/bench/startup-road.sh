@@ -30,6 +30,6 @@ hyperfine -N --warmup 20 --runs 300 --export-json "$work/times.json" \
 python3 - "$work/times.json" <<'PY'
 import json, sys
 results = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
-print("median launcher %.2f ms, append %.2f ms, ratio %.1f" % (
+print("median launcher %.2f ms, append %.2f ms, ratio %.2f" % (
     results["launcher"] * 1e3, results["append"] * 1e3, results["launcher"] / results["append"]))
 PY
