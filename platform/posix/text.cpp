@@ -87,6 +87,9 @@ template <typename Map>
 wchar_t MapUnit(wchar_t unit, Map map, wint_t (*ascii)(wint_t)) {
   const auto u = static_cast<uint32_t>(unit);
   if (u > 0xFFFF || (u >= 0xD800 && u <= 0xDFFF)) return unit;
+  // ASCII maps the same in C.UTF-8; not loading the locale for it keeps the
+  // locale files out of a start whose texts are all ASCII.
+  if (u < 0x80) return static_cast<wchar_t>(ascii(u));
   const locale_t loc = Utf8Locale();
   const wint_t mapped = loc ? map(static_cast<wint_t>(u), loc) : (u < 0x80 ? ascii(u) : u);
   if (mapped > 0xFFFF || (mapped >= 0xD800 && mapped <= 0xDFFF)) return unit;

@@ -2,7 +2,7 @@
 # Times the start that ends at the run-once flag rule (the one most users see
 # at every login) against a tiny C program that appends one line to a file.
 # Usage: tests/bench/startup-road.sh <build folder>; prints hyperfine's table
-# and the ratio of the medians.
+# and, as its last line, the ratio of the medians (300 runs after warm-up).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 exe="$build/VeltroLauncher"
@@ -25,11 +25,11 @@ unset DISPLAY WAYLAND_DISPLAY
 "$exe" >/dev/null  # creates the prefix
 
 cd "$work"
-hyperfine -N --warmup 5 --runs 200 --export-json "$work/times.json" \
+hyperfine -N --warmup 20 --runs 300 --export-json "$work/times.json" \
   -n launcher "$exe" -n append "$work/append" >&2
 python3 - "$work/times.json" <<'PY'
 import json, sys
 results = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
-print("median launcher %.2f ms, append %.2f ms, ratio %.1f" % (
+print("median launcher %.2f ms, append %.2f ms, ratio %.2f" % (
     results["launcher"] * 1e3, results["append"] * 1e3, results["launcher"] / results["append"]))
 PY

@@ -4,7 +4,8 @@ ready (its red launch button on screen, which the page draws only once its
 texts are filled and the brand id is set), and sums the proportional memory
 (PSS) of the whole process tree (UI, web and network processes) at that
 moment; the same for surf showing the same page from files, with a stub of
-the host's external object. Medians of several runs.
+the host's external object. The two alternate run by run; medians of the
+runs (9 unless told), and as the last line the launcher's ratios to surf.
 
 Run under an X server with a window manager:
   tests/platform/run-under-x.sh tests/bench/window-startup.py <build folder> [runs]
@@ -90,7 +91,7 @@ def measure(argv, env, title_pattern):
 
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
     exe = os.path.join(build, "VeltroLauncher")
     web = os.path.join(build, "resources", "web")
     results = {"launcher": [], "surf": []}
@@ -114,12 +115,16 @@ def main():
                                            env, "index.html"))
     finally:
         shutil.rmtree(home, ignore_errors=True)
+    medians = {}
     for name, samples in results.items():
         mapped = statistics.median(s[0] for s in samples if s[0] is not None)
         ready = statistics.median(s[1] for s in samples if s[1] is not None)
         memory = statistics.median(s[2] for s in samples)
+        medians[name] = (ready, memory)
         print("%-8s mapped %6.0f ms  ready %6.0f ms  PSS %7.1f MiB  (%d runs)"
               % (name, mapped * 1e3, ready * 1e3, memory / 1024.0, len(samples)))
+    print("ratio to surf: ready %.2f, PSS %.2f" % (
+        medians["launcher"][0] / medians["surf"][0], medians["launcher"][1] / medians["surf"][1]))
 
 
 if __name__ == "__main__":

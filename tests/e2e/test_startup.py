@@ -40,6 +40,16 @@ class StartupRoad(unittest.TestCase):
             self.assertEqual(result.stdout.decode("latin-1").splitlines(), expected)
             self.assertEqual(len(prefix.log_files()), 1)
 
+    def test_repetition_loads_no_window_module(self):
+        # Even with a display named, the start that ends at the flag rule
+        # never loads the toolkit; the loader's own trace shows every object.
+        with Prefix() as prefix:
+            result = prefix.run(EXE, DISPLAY=":0", LD_DEBUG="files")
+            self.assertEqual(result.returncode, 0)
+            self.assertIn(b"calling init", result.stderr)
+            self.assertNotIn(b"platform_gtk", result.stderr)
+            self.assertNotIn(b"libgtk", result.stderr)
+
     def test_flag_that_cannot_be_deleted_stays(self):
         for kind in ("readonly", "folder"):
             with self.subTest(kind=kind), Prefix() as prefix:

@@ -23,6 +23,41 @@ for a in "$@"; do printf '%s\\0' "$a"; done > "$(dirname "$0")/arguments"
 """
 
 
+def mapped_elf_files(pid):
+    paths = set()
+    with open("/proc/%d/maps" % pid) as f:
+        for line in f:
+            fields = line.split(None, 5)
+            if len(fields) == 6 and fields[5].startswith("/"):
+                paths.add(fields[5].strip())
+    elf = []
+    for path in sorted(paths):
+        try:
+            with open(path, "rb") as f:
+                if f.read(4) == b"\x7fELF":
+                    elf.append(path)
+        except OSError:
+            pass
+    return elf
+
+
+def cxx_runtime_symbols(path):
+    """What the object defines (in any symbol table) and which versioned C++
+    runtime symbols it looks up."""
+    out = subprocess.run(["readelf", "-sW", path], capture_output=True, text=True).stdout
+    defined, wanted = set(), set()
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) < 8 or not fields[0].endswith(":"):
+            continue
+        name, versioned = fields[7].split("@", 1)[0], "@" in fields[7]
+        if fields[6] != "UND":
+            defined.add(name)
+        elif versioned and fields[7].split("@")[-1].startswith(("GLIBCXX_", "CXXABI_")):
+            wanted.add(name)
+    return defined, wanted
+
+
 def install_stand_in(host_path):
     os.makedirs(os.path.dirname(host_path), exist_ok=True)
     with open(host_path, "w") as f:
@@ -115,6 +150,19 @@ class LauncherWindow(WindowTestCase):
             self.assertEqual(self.wait_exit(), 0)
             self.assertIsNone(recorded_arguments(app))
             self.assertEqual(prefix.log_lines()[-1].split("] info ", 1)[1], QUIT_RECORD)
+
+    def test_one_cxx_runtime_serves_the_executable_and_every_library(self):
+        # The executable carries the C++ runtime; the window backend module
+        # and the toolkit it loads must use that copy, never load a second.
+        with Prefix() as prefix:
+            self.start(prefix)
+            objects = {path: cxx_runtime_symbols(path) for path in mapped_elf_files(self.process.pid)}
+            runtimes = [path for path, (defined, _) in objects.items() if "__cxa_throw" in defined]
+            self.assertEqual(len(runtimes), 1, "C++ runtimes in the window process: %s" % runtimes)
+            self.assertTrue(any("platform_gtk" in path for path in objects), "the window module is loaded")
+            runtime = objects[runtimes[0]][0]
+            for path, (_, wanted) in objects.items():
+                self.assertEqual(sorted(wanted - runtime), [], "%s needs what the runtime lacks" % path)
 
     def test_close_requests_show_the_dialog_and_keep_the_window(self):
         with Prefix() as prefix:
