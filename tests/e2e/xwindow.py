@@ -12,8 +12,17 @@ def find_window(title=None, timeout=60, pid=None):
     """Waits (on X events, through xdotool's --sync) for a visible window of that
     title, or of that process."""
     match = ("--pid", str(pid)) if pid is not None else ("--name", "^%s$" % title)
-    out = run("xdotool", "search", "--sync", "--onlyvisible", *match, timeout=timeout)
-    return int(out.split()[0])
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            out = run("xdotool", "search", "--sync", "--onlyvisible", *match,
+                      timeout=max(1, deadline - time.monotonic()))
+            return int(out.split()[0])
+        except subprocess.CalledProcessError:
+            # xdotool gives up when a window it is looking at goes away
+            # meanwhile (a launcher of an earlier test ending, say).
+            if time.monotonic() >= deadline:
+                raise
 
 
 def title(wid):

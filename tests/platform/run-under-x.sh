@@ -68,26 +68,31 @@ wm_ready() {
 if ! wm_ready; then
   coproc SPY { exec timeout "$RUN_UNDER_X_TIMEOUT" stdbuf -oL xprop -root -spy; }
   while ! wm_ready; do
-    read -r -u "${SPY[0]}" _ || { echo "window manager did not start" >&2; cat "$RUN_UNDER_X_LOG" >&2; : >"$RUN_UNDER_X_WM_FAILED"; exit 1; }
+    read -r -u "${SPY[0]}" _ || { echo "window manager did not start" >&4; cat "$RUN_UNDER_X_LOG" >&4; : >"$RUN_UNDER_X_WM_FAILED"; exit 1; }
   done
   kill "$SPY_PID" 2>/dev/null || true
 fi
-"$@"
+"$@" >&3 2>&4 3>&- 4>&-
 '
 export RUN_UNDER_X_LOG="$workdir/xfwm4.log"
 export RUN_UNDER_X_WM_FAILED="$workdir/wm-failed"
+# The bus and the services it starts (the accessibility bus that WebKit asks
+# for, xfconfd) write to a log of their own: they may outlive the command for
+# a while, and holding the caller's output open would keep a test runner
+# waiting for them. Only the command writes to the caller's output (3 and 4).
+session_log="$workdir/session.log"
 # Seldom (about once in a few hundred starts under load) the window manager
 # cannot open the new display; a fresh server is started once more then,
 # before the command has run.
 set +e
-dbus-run-session -- bash -c "$exec_in_session" run-under-x "$@"
+dbus-run-session -- bash -c "$exec_in_session" run-under-x "$@" 3>&1 4>&2 >>"$session_log" 2>&1
 status=$?
 if [ -e "$RUN_UNDER_X_WM_FAILED" ]; then
   rm -f "$RUN_UNDER_X_WM_FAILED"
   cat "$workdir/xvfb.log" >&2
   stop_x
   start_x
-  dbus-run-session -- bash -c "$exec_in_session" run-under-x "$@"
+  dbus-run-session -- bash -c "$exec_in_session" run-under-x "$@" 3>&1 4>&2 >>"$session_log" 2>&1
   status=$?
 fi
 set -e
