@@ -270,7 +270,7 @@ void SettleMaximizedState(HWND hwnd) {
     record = FindWindowRecord(hwnd);
     if (!record || NativeOf(*record) != native) return;  // destroyed meanwhile
   }
-  if (timedOut) timeout.Forget();
+  if (timedOut) timeout.release();  // it removed itself
   // A late answer is still followed (OnWindowState); the hints stay open
   // until then.
   if (--native->stateWaits == 0 && !native->stateRequested) ApplyStyleHints(*native, record->style);
