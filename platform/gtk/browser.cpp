@@ -4,7 +4,7 @@
 
 #include "browser_engine.h"
 #include "external_bridge.h"
-#include "gobject_ptr.h"
+#include "glib_handles.h"
 #include "native_window.h"
 #include "page_script.h"
 #include "page_scripts.h"
@@ -21,7 +21,10 @@ class WebViewEngine final : public BrowserEngine {
   WebViewEngine(HWND host, GtkWidget* hostClient, const RECT& clientRect)
       : m_host(host), m_hostClient(hostClient) {
     auto manager = GObjectPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
-    AddUserScript(manager.get(), kEotFacesScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
+    webkit_user_content_manager_add_script(
+        manager.get(), UserScriptPtr::Adopt(webkit_user_script_new(kEotFacesScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr,
+                                                                   nullptr)).get());
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
                                               "user-content-manager", manager.get(), nullptr));
     m_view = GObjectPtr<WebKitWebView>::Retain(WEBKIT_WEB_VIEW(view));
@@ -90,7 +93,7 @@ class WebViewEngine final : public BrowserEngine {
     GtkWidget* view = GTK_WIDGET(m_view.get());
     if (!on) {
       if (GtkTargetList* targets = gtk_drag_dest_get_target_list(view))
-        m_savedDropTargets.reset(gtk_target_list_ref(targets));
+        m_savedDropTargets = TargetListPtr::Retain(targets);
       gtk_drag_dest_unset(view);
     } else {
       gtk_drag_dest_set(view, static_cast<GtkDestDefaults>(0), nullptr, 0,
@@ -102,18 +105,6 @@ class WebViewEngine final : public BrowserEngine {
   }
 
  private:
-  struct TargetListUnref {
-    void operator()(GtkTargetList* list) const { gtk_target_list_unref(list); }
-  };
-
-  static void AddUserScript(WebKitUserContentManager* manager, const char* source,
-                            WebKitUserScriptInjectionTime when) {
-    WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      when, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
-  }
-
   // The view shows the executable's own res: pages only: no other scheme or
   // module, no new windows, whether by link, script, form or drop.
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -140,7 +131,7 @@ class WebViewEngine final : public BrowserEngine {
   std::unique_ptr<PageWatch> m_watch;
   SignalConnection m_policy;
   bool m_dropTarget = true;
-  std::unique_ptr<GtkTargetList, TargetListUnref> m_savedDropTargets;
+  TargetListPtr m_savedDropTargets;
 };
 
 class WebViewEngineFactory final : public BrowserEngineFactory {

@@ -27,9 +27,8 @@ std::string HexStatus(HRESULT hr) {
   return text;
 }
 
-void AddScript(WebKitUserContentManager* manager, WebKitUserScript* script) {
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+void AddScript(WebKitUserContentManager* manager, UserScriptPtr script) {
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 GObjectPtr<JSCValue> Property(JSCValue* object, const char* name) {
@@ -38,25 +37,9 @@ GObjectPtr<JSCValue> Property(JSCValue* object, const char* name) {
 
 }  // namespace
 
-// One reference to a script message's reply, so that it can be answered later.
-class ExternalBridge::Reply {
- public:
-  explicit Reply(WebKitScriptMessageReply* reply) : m_reply(webkit_script_message_reply_ref(reply)) {}
-  Reply(Reply&& other) noexcept : m_reply(std::exchange(other.m_reply, nullptr)) {}
-  Reply(const Reply&) = delete;
-  Reply& operator=(const Reply&) = delete;
-  ~Reply() {
-    if (m_reply) webkit_script_message_reply_unref(m_reply);
-  }
-  WebKitScriptMessageReply* get() const { return m_reply; }
-
- private:
-  WebKitScriptMessageReply* m_reply;
-};
-
 struct ExternalBridge::PendingCall {
   GObjectPtr<JSCValue> message;
-  Reply reply;
+  ScriptReplyPtr reply;  // answered later, when the call's turn comes
 };
 
 struct ExternalBridge::CallQueue {
@@ -68,11 +51,12 @@ struct ExternalBridge::CallQueue {
 ExternalBridge::ExternalBridge(WebKitUserContentManager* manager, WebKitWebView* view)
     : m_manager(manager), m_view(view), m_queue(std::make_shared<CallQueue>()) {
   m_queue->bridge = this;
-  AddScript(manager, webkit_user_script_new(ExternalScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
-  AddScript(manager, webkit_user_script_new_for_world(ExternalChannelScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                      kExternalWorld, nullptr, nullptr));
+  AddScript(manager, UserScriptPtr::Adopt(webkit_user_script_new(
+                         ExternalScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)));
+  AddScript(manager, UserScriptPtr::Adopt(webkit_user_script_new_for_world(
+                         ExternalChannelScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kExternalWorld, nullptr, nullptr)));
   const std::string signal = std::string("script-message-with-reply-received::") + kExternalChannel;
   m_signal = SignalConnection(manager, signal.c_str(), G_CALLBACK(OnMessage), this);
   // Only scripts of that world can post: ours, in the top frame.
@@ -82,11 +66,7 @@ ExternalBridge::ExternalBridge(WebKitUserContentManager* manager, WebKitWebView*
 
 ExternalBridge::~ExternalBridge() { Close(); }
 
-void ExternalBridge::SetExternal(IDispatch* external) {
-  if (external) external->AddRef();
-  if (m_external) m_external->Release();
-  m_external = external;
-}
+void ExternalBridge::SetExternal(IDispatch* external) { m_external = external; }
 
 void ExternalBridge::Close() {
   m_signal.Disconnect();
@@ -108,7 +88,7 @@ void ExternalBridge::Close() {
 gboolean ExternalBridge::OnMessage(WebKitUserContentManager*, JSCValue* message,
                                    WebKitScriptMessageReply* reply, gpointer self) {
   const std::shared_ptr<CallQueue> queue = static_cast<ExternalBridge*>(self)->m_queue;
-  queue->calls.push_back(PendingCall{GObjectPtr<JSCValue>::Retain(message), Reply(reply)});
+  queue->calls.push_back(PendingCall{GObjectPtr<JSCValue>::Retain(message), ScriptReplyPtr::Retain(reply)});
   Drain(queue);
   return TRUE;
 }
@@ -175,13 +155,12 @@ void ExternalBridge::Serve(JSCValue* message, WebKitScriptMessageReply* reply) {
   }
 
   // The host may change or drop external, or close the view, while it runs.
-  IDispatch* external = m_external;
-  external->AddRef();
+  ATL::CComPtr<IDispatch> external = m_external;
   LPOLESTR names[] = {&name[0]};
   DISPID id = DISPID_UNKNOWN;
   HRESULT hr = external->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) {
-    external->Release();
+    external.Release();
     const std::string text = "external has no method " + nameUtf8 + " (" + HexStatus(hr) + ")";
     webkit_script_message_reply_return_error_message(reply, text.c_str());
     return;
@@ -194,7 +173,7 @@ void ExternalBridge::Serve(JSCValue* message, WebKitScriptMessageReply* reply) {
   UINT argError = 0;
   hr = external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
                         &exception, &argError);
-  external->Release();
+  external.Release();  // nothing below needs it; the host may have let go of it meanwhile
   SysFreeString(exception.bstrSource);
   SysFreeString(exception.bstrDescription);
   SysFreeString(exception.bstrHelpFile);

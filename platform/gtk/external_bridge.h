@@ -3,14 +3,14 @@
 // and the Promise the page holds settles with the result.
 #pragma once
 
-#include <ole2.h>
+#include <atlbase.h>
 #include <webkit2/webkit2.h>
 
 #include <deque>
 #include <memory>
 #include <string>
 
-#include "gobject_ptr.h"
+#include "glib_handles.h"
 
 namespace platform::gtk {
 
@@ -35,7 +35,6 @@ class ExternalBridge {
   void Close();
 
  private:
-  class Reply;
   struct PendingCall;
   struct CallQueue;
 
@@ -46,7 +45,7 @@ class ExternalBridge {
 
   WebKitUserContentManager* m_manager;  // the view's; outlives this object
   WebKitWebView* m_view;
-  IDispatch* m_external = nullptr;
+  ATL::CComPtr<IDispatch> m_external;
   // Shared with a serving loop on the stack, which a call may outlive the
   // bridge from.
   std::shared_ptr<CallQueue> m_queue;

@@ -4,7 +4,7 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
-#include "gobject_ptr.h"
+#include "glib_handles.h"
 
 namespace platform::gtk {
 namespace {
@@ -48,16 +48,16 @@ std::optional<FrameExtents> RequestFrameExtents(GtkWindow* window, guint timeout
     return std::nullopt;
 
   struct Wait {
-    GMainLoop* loop;
+    GMainLoopPtr loop;
     bool answered = false;
     bool timedOut = false;
   };
-  Wait wait{g_main_loop_new(nullptr, FALSE)};
+  Wait wait{GMainLoopPtr(g_main_loop_new(nullptr, FALSE))};
   auto onProperty = +[](GtkWidget*, GdkEventProperty* event, gpointer data) -> gboolean {
     auto* w = static_cast<Wait*>(data);
     if (IsFrameExtentsEvent(*event) && event->state == GDK_PROPERTY_NEW_VALUE) {
       w->answered = true;
-      g_main_loop_quit(w->loop);
+      g_main_loop_quit(w->loop.get());
     }
     return FALSE;
   };
@@ -80,14 +80,13 @@ std::optional<FrameExtents> RequestFrameExtents(GtkWindow* window, guint timeout
       timeoutMs, +[](gpointer data) -> gboolean {
         auto* w = static_cast<Wait*>(data);
         w->timedOut = true;
-        g_main_loop_quit(w->loop);
+        g_main_loop_quit(w->loop.get());
         return G_SOURCE_REMOVE;
       },
       &wait));
   // The answer may already be there (a manager that set it on realise).
-  if (!ReadFrameExtents(window)) g_main_loop_run(wait.loop);
-  g_main_loop_unref(wait.loop);
-  if (wait.timedOut) timeout.Forget();  // it removed itself
+  if (!ReadFrameExtents(window)) g_main_loop_run(wait.loop.get());
+  if (wait.timedOut) timeout.release();  // it removed itself
   return ReadFrameExtents(window);
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "gobject_ptr.h"
+#include "glib_handles.h"
 #include "text.h"
 
 namespace platform::gtk {

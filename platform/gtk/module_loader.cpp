@@ -21,7 +21,7 @@ class UnavailableBackend final : public platform::WindowBackend {
   bool Create(platform::WindowRecord&) override { return false; }
   void Destroy(platform::WindowRecord&) override {}
   void ApplyGeometry(platform::WindowRecord&) override {}
-  void ApplyShow(platform::WindowRecord&, int) override {}
+  void ApplyShow(platform::WindowRecord&, platform::ShowState) override {}
   void ApplyTitle(platform::WindowRecord&) override {}
   void ApplyAlpha(platform::WindowRecord&) override {}
   void ApplyEnabled(platform::WindowRecord&) override {}

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "gobject_ptr.h"
+#include "glib_handles.h"
 #include "window_backend.h"
 
 namespace platform::gtk {

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "gobject_ptr.h"
+#include "glib_handles.h"
 
 namespace platform::gtk {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "eot.h"
-#include "gobject_ptr.h"
+#include "glib_handles.h"
 #include "res_url.h"
 #include "resources.h"
 #include "text.h"

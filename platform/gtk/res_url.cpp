@@ -4,7 +4,7 @@
 
 #include <glib.h>
 
-#include "gobject_ptr.h"
+#include "glib_handles.h"
 #include "module.h"
 #include "text.h"
 

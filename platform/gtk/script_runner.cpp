@@ -8,31 +8,27 @@ namespace {
 // Shared by the waiting caller and the completion callback: after a timeout
 // the callback may still come, and then finds the state alive.
 struct PendingCall {
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  GMainLoopPtr loop{g_main_loop_new(nullptr, FALSE)};
   GObjectPtr<GCancellable> cancellable = GObjectPtr<GCancellable>::Adopt(g_cancellable_new());
   bool finished = false;
   ScriptOutcome outcome;
-  ~PendingCall() { g_main_loop_unref(loop); }
 };
 
 void OnFinished(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<PendingCall>> holder(static_cast<std::shared_ptr<PendingCall>*>(data));
   PendingCall& call = **holder;
   GErrorPtr error;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-      WEBKIT_WEB_VIEW(source), result, error.out());
-  if (call.finished) {  // given up on already
-    if (value) g_object_unref(value);
-    return;
-  }
+  auto value = GObjectPtr<JSCValue>::Adopt(webkit_web_view_call_async_javascript_function_finish(
+      WEBKIT_WEB_VIEW(source), result, error.out()));
+  if (call.finished) return;  // given up on already
   call.finished = true;
   if (value) {
     call.outcome.ok = true;
-    call.outcome.value = GObjectPtr<JSCValue>::Adopt(value);
+    call.outcome.value = std::move(value);
   } else {
-    call.outcome.error = error.message();
+    call.outcome.error = error ? error.get()->message : "";
   }
-  g_main_loop_quit(call.loop);
+  g_main_loop_quit(call.loop.get());
 }
 
 }  // namespace
@@ -56,14 +52,14 @@ ScriptOutcome CallPageFunctionSync(WebKitWebView* view, const char* body, GVaria
       +[](gpointer data) -> gboolean {
         auto* t = static_cast<TimeoutData*>(data);
         *t->timedOut = true;
-        g_main_loop_quit(t->call->loop);
+        g_main_loop_quit(t->call->loop.get());
         return G_SOURCE_REMOVE;
       },
       &timeoutData));
   // A nested loop: the page's calls on external made meanwhile are served.
-  if (!call->finished) g_main_loop_run(call->loop);
+  if (!call->finished) g_main_loop_run(call->loop.get());
   if (timedOut) {
-    timeout.Forget();
+    timeout.release();  // it removed itself
     if (!call->finished) {
       call->finished = true;
       g_cancellable_cancel(call->cancellable.get());

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "gobject_ptr.h"
+#include "glib_handles.h"
 
 namespace platform::gtk {
 

@@ -1,6 +1,6 @@
 #include "web_context.h"
 
-#include "gobject_ptr.h"
+#include "glib_handles.h"
 #include "res_protocol.h"
 
 namespace platform::gtk {

@@ -145,8 +145,7 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
     // An interactive resize. The record already holds the new size, so the
     // window fits its children to the size it now has, not the one before.
     RECT sizing = outer;
-    SendMessageW(native->hwnd, WM_SIZING, 8 /* WMSZ_BOTTOMRIGHT */,
-                 reinterpret_cast<LPARAM>(&sizing));
+    SendMessageW(native->hwnd, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&sizing));
     native->requestedWidth = event->width;
     native->requestedHeight = event->height;
   }
@@ -212,37 +211,49 @@ gboolean OnProperty(GtkWidget*, GdkEventProperty* event, gpointer data) {
   return FALSE;
 }
 
+// Asks the window manager to maximise or to restore, as the latest
+// ShowWindow wants, with the hints allowing it; a maximise remembers the
+// rectangle to restore to.
+void RequestWantedState(NativeWindow& native, const WindowRecord& record) {
+  GtkWindow* gtkWindow = GTK_WINDOW(native.outer.get());
+  native.stateRequested = native.wantMaximized;
+  ApplyStyleHints(native, record.style);
+  if (native.wantMaximized) {
+    native.normalRect = record.rect;
+    native.normalRectRequested = false;
+    gtk_window_maximize(gtkWindow);
+  } else {
+    gtk_window_unmaximize(gtkWindow);
+  }
+}
+
+// A restored window goes back to the rectangle from before the maximise:
+// asks for it once; true when the window is there.
+bool BackAtNormalRect(NativeWindow& native, const WindowRecord& record) {
+  if (!RectsEqual(record.rect, *native.normalRect)) {
+    // xfwm4 restores a rectangle of its own; ours is the program's.
+    if (!native.normalRectRequested) RequestClientGeometry(native, *native.normalRect);
+    native.normalRectRequested = true;
+    return false;
+  }
+  native.normalRect.reset();
+  return true;
+}
+
 // One step towards the state the latest ShowWindow wants: asks the window
 // manager for it, or for the rectangle from before the maximise. One
 // request is in flight at a time, so that no answer is missed (xfwm4 may
 // answer two at once with one property change). True once the window shows
 // that state, a restored window at its rectangle.
 bool StepTowardsWantedState(NativeWindow& native, WindowRecord& record) {
-  GtkWindow* gtkWindow = GTK_WINDOW(native.outer.get());
   const bool shown = IsMaximizedNow(native);
   if (native.stateRequested == shown) native.stateRequested.reset();
   if (native.stateRequested) return false;
   if (shown != native.wantMaximized) {
-    native.stateRequested = native.wantMaximized;
-    ApplyStyleHints(native, record.style);
-    if (native.wantMaximized) {
-      native.normalRect = record.rect;
-      native.normalRectRequested = false;
-      gtk_window_maximize(gtkWindow);
-    } else {
-      gtk_window_unmaximize(gtkWindow);
-    }
+    RequestWantedState(native, record);
     return false;
   }
-  if (!shown && native.normalRect) {
-    if (!RectsEqual(record.rect, *native.normalRect)) {
-      // xfwm4 restores a rectangle of its own; ours is the program's.
-      if (!native.normalRectRequested) RequestClientGeometry(native, *native.normalRect);
-      native.normalRectRequested = true;
-      return false;
-    }
-    native.normalRect.reset();
-  }
+  if (!shown && native.normalRect && !BackAtNormalRect(native, record)) return false;
   if (native.stateWaits == 0) ApplyStyleHints(native, record.style);
   return true;
 }
@@ -270,10 +281,30 @@ void SettleMaximizedState(HWND hwnd) {
     record = FindWindowRecord(hwnd);
     if (!record || NativeOf(*record) != native) return;  // destroyed meanwhile
   }
-  if (timedOut) timeout.Forget();
+  if (timedOut) timeout.release();  // it removed itself
   // A late answer is still followed (OnWindowState); the hints stay open
   // until then.
   if (--native->stateWaits == 0 && !native->stateRequested) ApplyStyleHints(*native, record->style);
+}
+
+void ShowMinimized(NativeWindow& native) {
+  gtk_widget_show(native.outer.get());
+  gtk_window_iconify(GTK_WINDOW(native.outer.get()));
+}
+
+// Shown in the state it has, activated.
+void ShowActivated(NativeWindow& native) {
+  gtk_widget_show(native.outer.get());
+  gtk_window_present(GTK_WINDOW(native.outer.get()));
+}
+
+// Shown maximised or restored, and activated. Waits, so that the caller
+// sees the maximised or restored size.
+void ShowPlaced(NativeWindow& native, HWND hwnd, bool maximized) {
+  native.wantMaximized = maximized;
+  gtk_window_deiconify(GTK_WINDOW(native.outer.get()));
+  ShowActivated(native);
+  SettleMaximizedState(hwnd);
 }
 
 GdkWindowEdge EdgeOf(int hitTest) {
@@ -333,46 +364,24 @@ class GtkWindowBackend final : public WindowBackend {
     }
   }
 
-  void ApplyShow(WindowRecord& window, int cmdShow) override {
+  void ApplyShow(WindowRecord& window, ShowState state) override {
     NativeWindow* native = NativeOf(window);
     if (!native) return;
-    GtkWidget* widget = native->outer.get();
-    if (!window.visible) {
-      gtk_widget_hide(widget);
+    if (state == ShowState::Hidden) {
+      gtk_widget_hide(native->outer.get());
       return;
     }
     if (!native->topLevel) {
-      gtk_widget_show(widget);
+      gtk_widget_show(native->outer.get());
       return;
     }
-    GtkWindow* gtkWindow = GTK_WINDOW(widget);
-    switch (cmdShow) {
-      case SW_SHOWMINIMIZED:
-      case SW_MINIMIZE:
-      case 7:
-      case 11:
-        gtk_widget_show(widget);
-        gtk_window_iconify(gtkWindow);
-        return;
-      case SW_SHOWMAXIMIZED:
-      case SW_SHOWNORMAL:
-      case SW_RESTORE:
-      case 10:
-        native->wantMaximized = cmdShow == SW_SHOWMAXIMIZED;
-        gtk_window_deiconify(gtkWindow);
-        gtk_widget_show(widget);
-        gtk_window_present(gtkWindow);
-        // Waits, so that the caller sees the maximised or restored size.
-        SettleMaximizedState(window.hwnd);
-        return;
-      case SW_SHOWNOACTIVATE:
-      case 8:
-        gtk_widget_show(widget);
-        return;
-      default:
-        gtk_widget_show(widget);
-        gtk_window_present(gtkWindow);
-        return;
+    switch (state) {
+      case ShowState::Minimized: ShowMinimized(*native); return;
+      case ShowState::Normal: ShowPlaced(*native, window.hwnd, false); return;
+      case ShowState::Maximized: ShowPlaced(*native, window.hwnd, true); return;
+      case ShowState::ShownInactive: gtk_widget_show(native->outer.get()); return;
+      case ShowState::Shown: ShowActivated(*native); return;
+      case ShowState::Hidden: return;  // hidden above
     }
   }
 

@@ -33,7 +33,7 @@ class HeadlessBackend final : public WindowBackend {
 
   // A maximised top-level window covers the desktop and restores to where
   // it was; a minimised one keeps its rectangle.
-  void ApplyShow(WindowRecord& window, int) override {
+  void ApplyShow(WindowRecord& window, ShowState) override {
     if (window.IsChild()) return;
     auto& normal = TheState().normalRects;
     auto saved = normal.find(window.hwnd);

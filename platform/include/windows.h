@@ -257,16 +257,7 @@ LPVOID WINAPI LockResource(HGLOBAL data);
 DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource);
 
 // ---- Shell execution (platform/posix) -------------------------------------
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_RESTORE 9
+// The show commands (SW_*) are user32's: winuser.h.
 
 // ShellExecuteW's failure values (32 or less).
 #define SE_ERR_FNF 2

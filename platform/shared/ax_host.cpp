@@ -110,8 +110,9 @@ class AxHost final : public platform::ComObject<IAxWinHostWindow> {
   ATL::CComPtr<IDispatch> m_external;
 };
 
-std::unordered_map<HWND, AxHost*>& Hosts() {
-  static std::unordered_map<HWND, AxHost*> hosts;
+// The window's reference on its host object.
+std::unordered_map<HWND, ATL::CComPtr<AxHost>>& Hosts() {
+  static std::unordered_map<HWND, ATL::CComPtr<AxHost>> hosts;
   return hosts;
 }
 
@@ -136,7 +137,7 @@ LRESULT CALLBACK AxHostWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
   AxHost* host = HostOf(hwnd);
   switch (msg) {
     case WM_CREATE:
-      if (!host) Hosts()[hwnd] = new AxHost(hwnd);
+      if (!host) Hosts()[hwnd].Attach(new AxHost(hwnd));
       return 0;
     case WM_SIZE:
       if (host) host->OnSize();
@@ -149,8 +150,9 @@ LRESULT CALLBACK AxHostWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_NCDESTROY:
       if (host) {
+        // Out of the map before the last release, which may reach it.
+        ATL::CComPtr<AxHost> gone = std::move(Hosts()[hwnd]);
         Hosts().erase(hwnd);
-        host->Release();
       }
       return 0;
     default:

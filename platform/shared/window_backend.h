@@ -33,6 +33,17 @@ struct WindowRecord {
   bool IsChild() const { return (style & WS_CHILD) != 0; }
 };
 
+// What a ShowWindow command asks for, as the core decided it from the
+// command.
+enum class ShowState {
+  Hidden,
+  Minimized,        // shown minimised
+  Normal,           // shown and activated, neither minimised nor maximised
+  Maximized,        // shown maximised and activated
+  Shown,            // shown in the state it has, activated
+  ShownInactive,    // shown in the state it has, not activated
+};
+
 // Frame thickness around the client area of a top-level window.
 struct FrameExtents {
   LONG left = 0, top = 0, right = 0, bottom = 0;
@@ -49,7 +60,7 @@ class WindowBackend {
   virtual void ApplyGeometry(WindowRecord& window) = 0;
   // Applies a ShowWindow command; the core updates visible/minimized/maximized
   // first. The backend may update window.rect when the window manager moves it.
-  virtual void ApplyShow(WindowRecord& window, int cmdShow) = 0;
+  virtual void ApplyShow(WindowRecord& window, ShowState state) = 0;
   virtual void ApplyTitle(WindowRecord& window) = 0;
   virtual void ApplyAlpha(WindowRecord& window) = 0;
   virtual void ApplyEnabled(WindowRecord& window) = 0;

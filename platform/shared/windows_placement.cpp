@@ -2,11 +2,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "window_core.h"
 #include "window_registry.h"
 
 using platform::Backend;
+using platform::ShowState;
 using platform::WindowRecord;
 using platform::detail::FindEntry;
 using platform::detail::IsSelfOrDescendant;
@@ -42,6 +44,48 @@ POINT ClientOriginOnScreen(WindowRecord& w) {
     origin.y += f.top;
   }
   return origin;
+}
+
+// The state a ShowWindow command asks for; none for a command that is not one.
+std::optional<ShowState> ShowStateOf(int cmdShow) {
+  switch (cmdShow) {
+    case SW_HIDE: return ShowState::Hidden;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+    case SW_SHOWDEFAULT: return ShowState::Normal;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE: return ShowState::Minimized;
+    case SW_SHOWMAXIMIZED: return ShowState::Maximized;
+    case SW_SHOW: return ShowState::Shown;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA: return ShowState::ShownInactive;
+    default: return std::nullopt;
+  }
+}
+
+// The record after a show command. Shown and ShownInactive keep the state
+// the window has; a restore ends a minimise and a maximise alike.
+void RecordShowState(WindowRecord& w, ShowState state) {
+  w.visible = state != ShowState::Hidden;
+  switch (state) {
+    case ShowState::Normal:
+      w.minimized = false;
+      w.maximized = false;
+      break;
+    case ShowState::Minimized:
+      w.minimized = true;
+      break;
+    case ShowState::Maximized:
+      w.minimized = false;
+      w.maximized = true;
+      break;
+    case ShowState::Hidden:
+    case ShowState::Shown:
+    case ShowState::ShownInactive:
+      break;
+  }
 }
 
 void SyncStateStyleBits(WindowRecord& w) {
@@ -153,43 +197,17 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmdShow) {
   }
   WindowRecord& w = entry->record;
   const BOOL wasVisible = w.visible ? TRUE : FALSE;
-  switch (cmdShow) {
-    case SW_HIDE:
-      w.visible = false;
-      break;
-    case SW_SHOWNORMAL:
-    case SW_RESTORE:
-    case 10:  // SW_SHOWDEFAULT
-      w.visible = true;
-      w.minimized = false;
-      w.maximized = false;
-      break;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
-    case 7:   // SW_SHOWMINNOACTIVE
-    case 11:  // SW_FORCEMINIMIZE
-      w.visible = true;
-      w.minimized = true;
-      break;
-    case SW_SHOWMAXIMIZED:
-      w.visible = true;
-      w.minimized = false;
-      w.maximized = true;
-      break;
-    case SW_SHOWNOACTIVATE:
-    case SW_SHOW:
-    case 8:  // SW_SHOWNA
-      w.visible = true;
-      break;
-    default:
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return wasVisible;
+  const std::optional<platform::ShowState> state = ShowStateOf(cmdShow);
+  if (!state) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return wasVisible;
   }
+  RecordShowState(w, *state);
   SyncStateStyleBits(w);
   HWND& focus = platform::detail::FocusHandle();
   if (!w.visible && focus && IsSelfOrDescendant(focus, hwnd)) focus = nullptr;
   const RECT before = w.rect;
-  Backend().ApplyShow(w, cmdShow);
+  Backend().ApplyShow(w, *state);
   // The backend may have placed the window anew (maximise, restore).
   platform::detail::SendMoveAndSize(hwnd, before);
   return wasVisible;

@@ -114,6 +114,40 @@ TEST_F(PlatformCore, ShowWindowReportsThePreviousVisibility) {
   EXPECT_FALSE(IsWindowVisible(child));  // its parent is hidden
 }
 
+// From a shown, maximised window: what each command leaves.
+TEST_F(PlatformCore, ShowCommandsSetVisibilityAndState) {
+  struct Case {
+    int command;
+    bool visible, iconic, zoomed;
+  };
+  const Case cases[] = {
+      {SW_HIDE, false, false, true},           {SW_SHOWNORMAL, true, false, false},
+      {SW_RESTORE, true, false, false},        {SW_SHOWDEFAULT, true, false, false},
+      {SW_SHOWMINIMIZED, true, true, false},   {SW_MINIMIZE, true, true, false},
+      {SW_SHOWMINNOACTIVE, true, true, false}, {SW_FORCEMINIMIZE, true, true, false},
+      {SW_SHOWMAXIMIZED, true, false, true},   {SW_SHOW, true, false, true},
+      {SW_SHOWNA, true, false, true},          {SW_SHOWNOACTIVATE, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    HWND w = Make(WS_CAPTION);
+    ShowWindow(w, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(ShowWindow(w, c.command));
+    EXPECT_EQ(IsWindowVisible(w) != FALSE, c.visible);
+    EXPECT_EQ(IsIconic(w) != FALSE, c.iconic);
+    EXPECT_EQ(IsZoomed(w) != FALSE, c.zoomed);
+    DestroyWindow(w);
+  }
+  // Not a command: nothing changes.
+  HWND w = Make(WS_CAPTION);
+  ShowWindow(w, SW_SHOWMAXIMIZED);
+  SetLastError(0);
+  EXPECT_TRUE(ShowWindow(w, SW_FORCEMINIMIZE + 1));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_TRUE(IsZoomed(w));
+}
+
 TEST_F(PlatformCore, QueueOrderQuitAndClose) {
   HWND w = Make(WS_CAPTION);
   PostMessageW(w, WM_USER, 1, 0);

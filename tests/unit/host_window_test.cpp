@@ -139,7 +139,7 @@ TEST_F(HostWindow, SizeChangeRefitsTheBrowserOnlyOnSizing) {
   RECT host = {};
   GetClientRect(control->m_browserHost, &host);
   EXPECT_EQ(host.right, 400 - hl::kCaptionFrame.left - hl::kCaptionFrame.right);
-  SendMessageW(control->m_hWnd, WM_SIZING, 0, 0);
+  SendMessageW(control->m_hWnd, WM_SIZING, WMSZ_BOTTOMRIGHT, 0);
   ExpectBrowserFitsClient();
 }
 
