@@ -1,5 +1,7 @@
 #include "web_context.h"
 
+#include <cstdlib>
+
 #include "glib_handles.h"
 #include "res_protocol.h"
 
@@ -16,6 +18,15 @@ WebKitWebContext* SharedWebContext() {
     return c;
   }();
   return context.get();
+}
+
+void PrepareWebEngine() {
+  // WebKitGTK 2.50 sets up EGL in this process as the context is made, for its
+  // DMA-BUF renderer of accelerated pages; acceleration is off here, and the
+  // set-up (Mesa and LLVM loaded before the web process is even started)
+  // delays the page. Can go once WebKit skips it for contexts whose views never
+  // accelerate. Not overriding a value the user set.
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
 }
 
 }  // namespace platform::gtk

@@ -9,4 +9,7 @@ namespace platform::gtk {
 
 WebKitWebContext* SharedWebContext();
 
+// Settings of the web engine that must be made before GTK starts.
+void PrepareWebEngine();
+
 }  // namespace platform::gtk

@@ -12,6 +12,7 @@
 #include "keys.h"
 #include "native_window.h"
 #include "text.h"
+#include "web_context.h"
 #include "window_core.h"
 
 namespace platform::gtk {
@@ -29,6 +30,7 @@ GtkState g_gtkState = GtkState::NotTried;
 bool EnsureGtk() {
   if (g_gtkState == GtkState::NotTried) {
     gdk_set_allowed_backends("x11");
+    PrepareWebEngine();
     g_gtkState = gtk_init_check(nullptr, nullptr) ? GtkState::Ready : GtkState::Failed;
   }
   return g_gtkState == GtkState::Ready;
