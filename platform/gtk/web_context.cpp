@@ -1,6 +1,7 @@
 #include "web_context.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "glib_handles.h"
 #include "res_protocol.h"
@@ -20,13 +21,47 @@ WebKitWebContext* SharedWebContext() {
   return context.get();
 }
 
+namespace {
+
+GObjectPtr<WebKitWebView>& Starter() {
+  static GObjectPtr<WebKitWebView> view;
+  return view;
+}
+
+}  // namespace
+
+// WebKit starts a web process at a view's first load, and this API version
+// has no way to start one ahead; a blank load in a spare view does it. Can go
+// once the real view can be made before the window it sits in.
+void StartWebProcess() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  auto view = GObjectPtr<WebKitWebView>::Retain(
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(), nullptr)));
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view.get()),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_web_view_load_uri(view.get(), "about:blank");
+  Starter() = std::move(view);
+}
+
+WebKitWebView* StarterView() { return Starter().get(); }
+
+void ReleaseStarterView() {
+  if (Starter()) gtk_widget_destroy(GTK_WIDGET(Starter().get()));
+  Starter().reset();
+}
+
 void PrepareWebEngine() {
   // WebKitGTK 2.50 sets up EGL in this process as the context is made, for its
   // DMA-BUF renderer of accelerated pages; acceleration is off here, and the
   // set-up (Mesa and LLVM loaded before the web process is even started)
-  // delays the page. Can go once WebKit skips it for contexts whose views never
+  // delays the page. Only up to the version where the same picture was
+  // checked: later ones drop the renderer this falls back to, and would show
+  // nothing. Can go once WebKit skips the set-up for views that never
   // accelerate. Not overriding a value the user set.
-  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  if (webkit_get_major_version() == 2 && webkit_get_minor_version() <= 50)
+    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
 }
 
 }  // namespace platform::gtk
