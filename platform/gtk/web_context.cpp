@@ -62,6 +62,11 @@ void PrepareWebEngine() {
   // accelerate. Not overriding a value the user set.
   if (webkit_get_major_version() == 2 && webkit_get_minor_version() <= 50)
     setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  // The script engine's optimising tiers (read from the environment by the
+  // web process it starts): the page's few short scripts never run long enough
+  // to gain from them, and their set-up alone costs the web process about
+  // 6 MiB. Not overriding a value the user set.
+  setenv("JSC_useDFGJIT", "false", 0);
 }
 
 }  // namespace platform::gtk
