@@ -25,11 +25,8 @@ class WebViewEngine final : public BrowserEngine {
         manager.get(), UserScriptPtr::Adopt(webkit_user_script_new(kEotFacesScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr,
                                                                    nullptr)).get());
-    GtkWidget* view = GTK_WIDGET(StarterView()
-                                     ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", StarterView(),
-                                                    "user-content-manager", manager.get(), nullptr)
-                                     : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
-                                                    "user-content-manager", manager.get(), nullptr));
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
+                                              "user-content-manager", manager.get(), nullptr));
     m_view = GObjectPtr<WebKitWebView>::Retain(WEBKIT_WEB_VIEW(view));
     m_manager = std::move(manager);
     // Software rendering: the same picture for such a page, far less memory
@@ -50,7 +47,6 @@ class WebViewEngine final : public BrowserEngine {
     const std::string address = NavigableUrl(url);
     m_watch = std::make_unique<PageWatch>(m_view.get(), m_host, address);
     webkit_web_view_load_uri(m_view.get(), address.c_str());
-    ReleaseStarterView();
   }
   void SetExternal(IDispatch* external) override {
     if (m_bridge) m_bridge->SetExternal(external);

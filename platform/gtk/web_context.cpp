@@ -1,7 +1,6 @@
 #include "web_context.h"
 
 #include <cstdlib>
-#include <utility>
 
 #include "glib_handles.h"
 #include "res_protocol.h"
@@ -19,37 +18,6 @@ WebKitWebContext* SharedWebContext() {
     return c;
   }();
   return context.get();
-}
-
-namespace {
-
-GObjectPtr<WebKitWebView>& Starter() {
-  static GObjectPtr<WebKitWebView> view;
-  return view;
-}
-
-}  // namespace
-
-// WebKit starts a web process at a view's first load, and this API version
-// has no way to start one ahead; a blank load in a spare view does it. Can go
-// once the real view can be made before the window it sits in.
-void StartWebProcess() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  auto view = GObjectPtr<WebKitWebView>::Retain(
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(), nullptr)));
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view.get()),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  webkit_web_view_load_uri(view.get(), "about:blank");
-  Starter() = std::move(view);
-}
-
-WebKitWebView* StarterView() { return Starter().get(); }
-
-void ReleaseStarterView() {
-  if (Starter()) gtk_widget_destroy(GTK_WIDGET(Starter().get()));
-  Starter().reset();
 }
 
 void PrepareWebEngine() {

@@ -12,12 +12,4 @@ WebKitWebContext* SharedWebContext();
 // Settings of the web engine that must be made before GTK starts.
 void PrepareWebEngine();
 
-// Starts the context's web process while the first window is still being
-// made, with a blank page in a view of its own (once per process). The first
-// real view is made related to it, so it shares that process, and then lets
-// the blank view go.
-void StartWebProcess();
-WebKitWebView* StarterView();
-void ReleaseStarterView();
-
 }  // namespace platform::gtk

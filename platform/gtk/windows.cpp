@@ -330,7 +330,6 @@ class GtkWindowBackend final : public WindowBackend {
     native->hwnd = window.hwnd;
     native->topLevel = !window.IsChild();
     if (native->topLevel) {
-      StartWebProcess();
       if (!CreateTopLevel(window, *native)) return false;
     } else {
       GtkWidget* parentClient = ClientWidgetOf(window.parent);
