@@ -1,8 +1,7 @@
 #include "web_context.h"
 
-#include <cstdlib>
-
 #include "glib_handles.h"
+#include "own_environment.h"
 #include "res_protocol.h"
 
 namespace platform::gtk {
@@ -27,14 +26,14 @@ void PrepareWebEngine() {
   // delays the page. Only up to the version where the same picture was
   // checked: later ones drop the renderer this falls back to, and would show
   // nothing. Can go once WebKit skips the set-up for views that never
-  // accelerate. Not overriding a value the user set.
+  // accelerate.
   if (webkit_get_major_version() == 2 && webkit_get_minor_version() <= 50)
-    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+    SetOwnEnvironmentDefault("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
   // The script engine's optimising tiers (read from the environment by the
   // web process it starts): the page's few short scripts never run long enough
   // to gain from them, and their set-up alone costs the web process about
-  // 6 MiB. Not overriding a value the user set.
-  setenv("JSC_useDFGJIT", "false", 0);
+  // 6 MiB.
+  SetOwnEnvironmentDefault("JSC_useDFGJIT", "false");
 }
 
 }  // namespace platform::gtk

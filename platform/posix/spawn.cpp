@@ -13,8 +13,7 @@
 
 #include "errors.h"
 #include "fd.h"
-
-extern char** environ;
+#include "own_environment.h"
 
 namespace platform {
 namespace {
@@ -90,14 +89,15 @@ const char* BaseName(const char* path) {
   return slash ? slash + 1 : path;
 }
 
-[[noreturn]] void RunDirect(int report, const char* executable, char* const* argv, const char* directory) {
+[[noreturn]] void RunDirect(int report, const char* executable, char* const* argv, char* const* envp,
+                            const char* directory) {
   Report(report, kStartedPid, static_cast<uint32_t>(getpid()));
   if (directory && chdir(directory) != 0) {
     Report(report, kFailed, WindowsErrorFromErrno(errno));
     _exit(127);
   }
   CloseOnExecFrom3();
-  execve(executable, argv, environ);
+  execve(executable, argv, envp);
   Report(report, kFailed, WindowsErrorFromErrno(errno));
   _exit(127);
 }
@@ -107,7 +107,7 @@ const char* BaseName(const char* path) {
 // parent until the program ends. pkexec marks every descriptor above 2
 // close-on-exec just before it executes the program; the watch pipe it
 // inherits therefore closes at that moment, or when pkexec gives up.
-[[noreturn]] void RunElevated(int report, const char* pkexec, char* const* argv) {
+[[noreturn]] void RunElevated(int report, const char* pkexec, char* const* argv, char* const* envp) {
   int watch[2];
   if (pipe2(watch, O_CLOEXEC) != 0) {
     Report(report, kFailed, WindowsErrorFromErrno(errno));
@@ -118,7 +118,7 @@ const char* BaseName(const char* path) {
     close(watch[0]);
     CloseOnExecFrom3();
     fcntl(watch[1], F_SETFD, 0);
-    execve(pkexec, argv, environ);
+    execve(pkexec, argv, envp);
     const uint32_t code = WindowsErrorFromErrno(errno);
     while (write(watch[1], &code, sizeof code) < 0 && errno == EINTR) {
     }
@@ -173,6 +173,10 @@ SpawnResult SpawnDetached(const SpawnRequest& request) {
   std::vector<char*> argv;
   for (const std::string& arg : request.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  const std::vector<std::string> environment = EnvironmentForStartedPrograms();
+  std::vector<char*> envp;
+  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
   const char* directory = request.directory.empty() ? nullptr : request.directory.c_str();
 
   int pipeEnds[2];
@@ -189,9 +193,9 @@ SpawnResult SpawnDetached(const SpawnRequest& request) {
     if (worker != 0) _exit(0);
     ResetSignals();
     if (request.elevation) {
-      RunElevated(pipeEnds[1], request.executable.c_str(), argv.data());
+      RunElevated(pipeEnds[1], request.executable.c_str(), argv.data(), envp.data());
     }
-    RunDirect(pipeEnds[1], request.executable.c_str(), argv.data(), directory);
+    RunDirect(pipeEnds[1], request.executable.c_str(), argv.data(), envp.data(), directory);
   }
   reportWrite.reset();
   if (middle < 0) return {WindowsErrorFromErrno(errno), -1};

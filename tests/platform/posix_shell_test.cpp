@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "own_environment.h"
 #include "posix_test_support.h"
 #include "shell_execute.h"
 
@@ -144,6 +145,26 @@ TEST_F(ShellExecution, WindowsPathsNameTheFileOfTheMachine) {
     EXPECT_EQ(WaitForRecord(), (Strings{program_, "x"}));
     ExpectNoChildLeft();
   }
+}
+
+// Variables set for this process's own libraries stay in this process: the
+// started program sees the user's environment, a value the user set included.
+TEST_F(ShellExecution, OwnEnvironmentSettingsStayInThisProcess) {
+  WriteFile(program_,
+            "#!/bin/bash\nprintf '%s\\0' \"${POSIX_TEST_OWN-unset}\" \"${POSIX_TEST_USERS-unset}\" "
+            "> \"$POSIX_TEST_RECORD\"\n",
+            0755);
+  setenv("POSIX_TEST_USERS", "the user's", 1);
+  platform::SetOwnEnvironmentDefault("POSIX_TEST_OWN", "ours");
+  platform::SetOwnEnvironmentDefault("POSIX_TEST_USERS", "ours");
+  EXPECT_STREQ(std::getenv("POSIX_TEST_OWN"), "ours");
+  EXPECT_STREQ(std::getenv("POSIX_TEST_USERS"), "the user's");
+  SHELLEXECUTEINFOW info;
+  ASSERT_TRUE(Run(L"runas", L"C:\\Quarnel\\Quarnel.exe", L"", info));  // tests run as root
+  EXPECT_EQ(WaitForRecord(), (Strings{"unset", "the user's"}));
+  if (info.hProcess) CloseHandle(info.hProcess);
+  unsetenv("POSIX_TEST_OWN");
+  unsetenv("POSIX_TEST_USERS");
 }
 
 TEST_F(ShellExecution, FilesThatCannotBeStarted) {
