@@ -96,4 +96,9 @@ if [ -e "$RUN_UNDER_X_WM_FAILED" ]; then
   status=$?
 fi
 set -e
+# A failing command may have failed for a reason only the session saw.
+if [ "$status" -ne 0 ] && [ -s "$session_log" ]; then
+  echo "--- the X session's log:" >&2
+  cat "$session_log" >&2
+fi
 exit $status
