@@ -71,7 +71,8 @@ void ExternalBridge::SetExternal(IDispatch* external) { m_external = external; }
 void ExternalBridge::Close() {
   m_signal.Disconnect();
   if (m_registered) {
-    webkit_user_content_manager_unregister_script_message_handler(m_manager, kExternalChannel);
+    webkit_user_content_manager_unregister_script_message_handler_in_world(m_manager, kExternalChannel,
+                                                                           kExternalWorld);
     m_registered = false;
   }
   m_queue->bridge = nullptr;
@@ -132,7 +133,7 @@ void ExternalBridge::Serve(JSCValue* message, WebKitScriptMessageReply* reply) {
   }
   // The length first: a long (even sparse) list costs nothing to refuse.
   const double length = jsc_value_to_double(Property(argsValue.get(), "length").get());
-  if (!(length >= 0 && length <= kMaxArguments)) {
+  if (!(length >= 0 && length <= kMaxExternalArguments)) {
     webkit_script_message_reply_return_error_message(reply, "too many arguments for external");
     return;
   }

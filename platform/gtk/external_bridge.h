@@ -20,8 +20,6 @@ class ExternalBridge {
   // for a page function, which waits in a nested loop) at most; calls that
   // come meanwhile wait, in order, until the innermost one has returned.
   static constexpr int kMaxNestedCalls = 16;
-  // Longer argument lists are refused before anything is built for them.
-  static constexpr int kMaxArguments = 256;
 
   // Puts the scripts that install window.external into the manager's pages.
   ExternalBridge(WebKitUserContentManager* manager, WebKitWebView* view);

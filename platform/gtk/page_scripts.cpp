@@ -46,12 +46,12 @@ constexpr char kExternalScriptStart[] = R"JS(
   const NewEvent = Event;
   const dispatch = EventTarget.prototype.dispatchEvent;
   const listen = EventTarget.prototype.addEventListener;
+  const unlisten = EventTarget.prototype.removeEventListener;
   const getAttribute = Element.prototype.getAttribute;
   const setAttribute = Element.prototype.setAttribute;
   const removeAttribute = Element.prototype.removeAttribute;
   const pending = new Map();
-  const maxArguments = 256;
-)JS";
+  const maxArguments = )JS";
 
 constexpr char kExternalScriptEnd[] = R"JS(
   // The channel to the host is in a world of its own, out of reach of every
@@ -64,8 +64,14 @@ constexpr char kExternalScriptEnd[] = R"JS(
     pending.delete(id);
     if (settle) settle(ok, untag(value));
   }]);
-  const connect = () => apply(dispatch, document, [new MouseEvent('hostexternalconnect', {relatedTarget: port})]);
-  apply(listen, document, ['hostexternalready', connect, {once: true}]);
+  // Whichever of the two scripts runs first, the node is handed over once;
+  // then nothing answers a page that asks for it again.
+  const connect = () => {
+    apply(dispatch, document, [new MouseEvent('hostexternalconnect', {relatedTarget: port})]);
+    if (apply(getAttribute, port, ['data-connected']) !== null)
+      apply(unlisten, document, ['hostexternalready', connect]);
+  };
+  apply(listen, document, ['hostexternalready', connect]);
   connect();
 
   let lastId = 0;
@@ -115,8 +121,7 @@ constexpr char kChannelScriptStart[] = R"JS(
   const channel = window.webkit && window.webkit.messageHandlers &&
                   window.webkit.messageHandlers.hostExternal;
   if (!channel) return;
-  const maxArguments = 256;
-)JS";
+  const maxArguments = )JS";
 
 constexpr char kChannelScriptEnd[] = R"JS(
   // Texts go to the host as JSON string literals, which carry every unit;
@@ -149,6 +154,7 @@ constexpr char kChannelScriptEnd[] = R"JS(
   const onConnect = (event) => {
     if (port || !(event.relatedTarget instanceof Element)) return;
     port = event.relatedTarget;
+    port.setAttribute('data-connected', '');
     document.removeEventListener('hostexternalconnect', onConnect);
     port.addEventListener('call', serve);
   };
@@ -157,15 +163,20 @@ constexpr char kChannelScriptEnd[] = R"JS(
 })();
 )JS";
 
+// Ends the scripts' `const maxArguments = ` line with the host's limit.
+std::string MaxArgumentsLine() { return std::to_string(kMaxExternalArguments) + ";\n"; }
+
 }  // namespace
 
 const char* ExternalScript() {
-  static const std::string source = std::string(kExternalScriptStart) + kTaggedValues + kExternalScriptEnd;
+  static const std::string source =
+      std::string(kExternalScriptStart) + MaxArgumentsLine() + kTaggedValues + kExternalScriptEnd;
   return source.c_str();
 }
 
 const char* ExternalChannelScript() {
-  static const std::string source = std::string(kChannelScriptStart) + kTaggedValues + kChannelScriptEnd;
+  static const std::string source =
+      std::string(kChannelScriptStart) + MaxArgumentsLine() + kTaggedValues + kChannelScriptEnd;
   return source.c_str();
 }
 

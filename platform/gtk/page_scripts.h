@@ -10,6 +10,10 @@ inline constexpr const char kExternalChannel[] = "hostExternal";
 // in any frame, reaches it.
 inline constexpr const char kExternalWorld[] = "host-external";
 
+// Longer argument lists on `external` are refused, by the scripts and by the
+// host, before anything is built for them.
+inline constexpr int kMaxExternalArguments = 256;
+
 // Document start, top frame, the page's world: installs window.external.
 // Every property read gives a function; calling it hands {name, args} to
 // kExternalChannelScript through a DOM node the two scripts share, and

@@ -281,7 +281,10 @@ void SettleMaximizedState(HWND hwnd) {
   while (!StepTowardsWantedState(*native, *record) && !timedOut) {
     g_main_context_iteration(nullptr, TRUE);
     record = FindWindowRecord(hwnd);
-    if (!record || NativeOf(*record) != native) return;  // destroyed meanwhile
+    if (!record || NativeOf(*record) != native) {  // destroyed meanwhile
+      if (timedOut) timeout.release();  // it removed itself
+      return;
+    }
   }
   if (timedOut) timeout.release();  // it removed itself
   // A late answer is still followed (OnWindowState); the hints stay open

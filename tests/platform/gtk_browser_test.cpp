@@ -617,6 +617,7 @@ TEST_F(GtkBrowserTest, OnlyTheTopFrameReachesTheHost) {
   EXPECT_EQ(Text(frames->args.at(1)), L"unreachable") << "about:blank frame";
   EXPECT_EQ(Text(frames->args.at(2)), L"unreachable") << "sandboxed frame";
   EXPECT_EQ(Text(frames->args.at(3)), L"unreachable") << "the top frame past external";
+  EXPECT_EQ(Text(frames->args.at(4)), L"nothing") << "the page asking for the shared node";
   for (const wchar_t* tag : {L"fromBlank", L"fromSandbox", L"fromTop"})
     EXPECT_EQ(m_external.Recorded(tag), nullptr) << tag;
 }

@@ -120,9 +120,16 @@ var cases = {
     var finish = function (name, outcome) {
       outcomes[name] = outcome;
       if (Object.keys(outcomes).length < 3) return;
-      external.Record('frames', outcomes.blank, outcomes.sandboxed, outcomes.top);
+      external.Record('frames', outcomes.blank, outcomes.sandboxed, outcomes.top, handedOver);
       external.Record('done');
     };
+    // Asking for the node that links external to its channel gives nothing
+    // once the two scripts have met.
+    var handedOver = 'nothing';
+    document.addEventListener('hostexternalconnect', function (e) {
+      if (e.relatedTarget) handedOver = 'the node';
+    });
+    document.dispatchEvent(new Event('hostexternalready'));
     window.frameOutcome = finish;
     window.addEventListener('message', function (e) { finish(e.data.name, e.data.outcome); });
     var blank = document.createElement('iframe');
