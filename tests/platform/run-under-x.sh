@@ -23,11 +23,29 @@ cleanup() {
 trap cleanup EXIT
 
 # -displayfd makes the server pick a free display and write its number once it
-# accepts connections; reading the fifo waits for exactly that.
+# accepts connections; reading the fifo waits for exactly that. Servers that
+# pick their display at the same moment can take each other's socket away
+# (seen with many tests starting at once), so the starts of this script's
+# servers take turns; a display that still cannot be opened is given up for
+# another server.
 start_x() {
+  local attempt
+  for attempt in 1 2 3; do
+    {
+      flock 9
+      start_server
+    } 9>"${TMPDIR:-/tmp}/run-under-x.lock"
+    xprop -root >/dev/null 2>&1 && return 0
+    echo "display $DISPLAY cannot be opened; starting another server" >&2
+    stop_x
+  done
+  echo "no X server could be opened" >&2
+  exit 1
+}
+start_server() {
   rm -f "$workdir/displayfd"
   mkfifo "$workdir/displayfd"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$workdir/displayfd" \
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$workdir/displayfd" 9>&- \
     >"$workdir/xvfb.log" 2>&1 &
   xvfb_pid=$!
   read -r -t 20 display_number <"$workdir/displayfd" || {
@@ -68,7 +86,8 @@ wm_ready() {
 if ! wm_ready; then
   coproc SPY { exec timeout "$RUN_UNDER_X_TIMEOUT" stdbuf -oL xprop -root -spy; }
   while ! wm_ready; do
-    read -r -u "${SPY[0]}" _ || { echo "window manager did not start" >&4; cat "$RUN_UNDER_X_LOG" >&4; : >"$RUN_UNDER_X_WM_FAILED"; exit 1; }
+    # The spy is gone when it could not open the display: a failure too.
+    { [ -n "${SPY[0]:-}" ] && read -r -u "${SPY[0]}" _; } || { echo "window manager did not start" >&4; cat "$RUN_UNDER_X_LOG" >&4; : >"$RUN_UNDER_X_WM_FAILED"; exit 1; }
   done
   kill "$SPY_PID" 2>/dev/null || true
 fi
